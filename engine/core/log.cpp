@@ -1,0 +1,96 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace engine::log {
+namespace {
+
+struct State {
+  std::mutex mutex;
+  std::map<int, Listener> listeners;
+  int nextHandle = 1;
+  std::ofstream file;
+  Level stderrLevel = Level::Info;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+const char* prefix(Level level) {
+  switch (level) {
+    case Level::Info: return "info";
+    case Level::Warning: return "warning";
+    case Level::Error: return "error";
+  }
+  return "";
+}
+
+}  // namespace
+
+void write(Level level, std::string_view line) {
+  State& s = state();
+  std::map<int, Listener> listeners;
+  {
+    std::lock_guard lock(s.mutex);
+    if (level >= s.stderrLevel) std::fprintf(stderr, "[%s] %.*s\n", prefix(level), int(line.size()), line.data());
+    if (s.file.is_open()) {
+      s.file << '[' << prefix(level) << "] " << line << '\n';
+      s.file.flush();
+    }
+    listeners = s.listeners;
+  }
+  for (auto& [handle, listener] : listeners) listener(level, line);
+}
+
+int addListener(Listener listener) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  int handle = s.nextHandle++;
+  s.listeners.emplace(handle, std::move(listener));
+  return handle;
+}
+
+void removeListener(int handle) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.listeners.erase(handle);
+}
+
+bool setFile(const std::filesystem::path& path) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  if (s.file.is_open()) s.file.close();
+  if (path.empty()) return true;
+  s.file.open(path, std::ios::app);
+  return s.file.is_open();
+}
+
+void setStderrLevel(Level level) {
+  State& s = state();
+  std::lock_guard lock(s.mutex);
+  s.stderrLevel = level;
+}
+
+Capture::Capture()
+    : handle_(addListener([this](Level level, std::string_view text) { lines_.push_back({level, std::string(text)}); })) {}
+
+Capture::~Capture() { removeListener(handle_); }
+
+bool Capture::contains(std::string_view text) const {
+  for (const Line& line : lines_)
+    if (line.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+bool Capture::contains(Level level, std::string_view text) const {
+  for (const Line& line : lines_)
+    if (line.level == level && line.text.find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace engine::log

@@ -1,0 +1,55 @@
+#pragma once
+// The log: information, warning and error lines to stderr, an optional log file and listeners.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+namespace engine::log {
+
+enum class Level { Info, Warning, Error };
+
+using Listener = std::function<void(Level, std::string_view)>;
+
+void write(Level level, std::string_view line);
+inline void info(std::string_view line) { write(Level::Info, line); }
+inline void warning(std::string_view line) { write(Level::Warning, line); }
+inline void error(std::string_view line) { write(Level::Error, line); }
+
+template <typename... Args>
+void infof(fmt::format_string<Args...> f, Args&&... args) { info(fmt::format(f, std::forward<Args>(args)...)); }
+template <typename... Args>
+void warningf(fmt::format_string<Args...> f, Args&&... args) { warning(fmt::format(f, std::forward<Args>(args)...)); }
+template <typename... Args>
+void errorf(fmt::format_string<Args...> f, Args&&... args) { error(fmt::format(f, std::forward<Args>(args)...)); }
+
+/// Registers a listener; returns a handle for removeListener.
+int addListener(Listener listener);
+void removeListener(int handle);
+
+/// Appends every later line to this file as well (empty path: stop).
+bool setFile(const std::filesystem::path& path);
+/// Lines below this level are not written to stderr (listeners still get them).
+void setStderrLevel(Level level);
+
+/// Collects every line written while it lives; for tests.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  struct Line { Level level; std::string text; };
+  const std::vector<Line>& lines() const { return lines_; }
+  /// True when some line of this level (or any level when omitted) contains the text.
+  bool contains(std::string_view text) const;
+  bool contains(Level level, std::string_view text) const;
+ private:
+  std::vector<Line> lines_;
+  int handle_;
+};
+
+}  // namespace engine::log
