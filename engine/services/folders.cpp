@@ -1,0 +1,109 @@
+#include "engine/services/folders.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "engine/core/log.h"
+#include "engine/services/files.h"
+
+#ifndef SLIME_REPO_DIR
+#define SLIME_REPO_DIR "."
+#endif
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex gMutex;
+std::optional<Folders> gFolders;
+
+fs::path executableFolder() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+const char* nonEmptyEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+}  // namespace
+
+fs::path contentFolder() {
+  if (const char* dir = nonEmptyEnv("SLIME_CONTENT_DIR")) return dir;
+  std::error_code ec;
+  const fs::path beside = executableFolder() / "content";
+  if (!executableFolder().empty() && fs::is_directory(beside / "resources", ec)) return beside;
+  return fs::path(SLIME_REPO_DIR) / "content";
+}
+
+fs::path defaultDataFolder(const std::string& appId) {
+  if (const char* xdg = nonEmptyEnv("XDG_DATA_HOME"); xdg && fs::path(xdg).is_absolute())
+    return fs::path(xdg) / appId;
+  if (const char* home = nonEmptyEnv("HOME")) return fs::path(home) / ".local" / "share" / appId;
+  return fs::temp_directory_path() / appId;
+}
+
+FoldersResult resolveFolders(const FolderOptions& options) {
+  FoldersResult result;
+  Folders f;
+  std::error_code ec;
+  f.data = options.dataDir.empty() ? defaultDataFolder(options.appId) : options.dataDir;
+  f.data = fs::absolute(f.data, ec);
+  const fs::path content = contentFolder();
+  f.appFiles = options.appFilesDir.empty() ? content / "app-files" : options.appFilesDir;
+  f.resources = options.resourcesDir.empty() ? content / "resources" : options.resourcesDir;
+  f.temp = f.data / "tmp";
+  f.authoring = options.authoring;
+
+  if (FileStatus s = ensureFolder(f.data); !s) {
+    result.error = fmt::format("the data folder {} cannot be created: {}", f.data.string(), s.error);
+    return result;
+  }
+  // Probe with a real write: permissions alone do not tell (root, read-only mounts, full disk).
+  const fs::path probe = f.data / ".write-probe";
+  if (FileStatus s = writeFileAtomic(probe, "ok"); !s) {
+    result.error = fmt::format("the data folder {} cannot be written: {}", f.data.string(), s.error);
+    return result;
+  }
+  fs::remove(probe, ec);
+  if (FileStatus s = ensureFolder(f.temp); !s) {
+    result.error = fmt::format("the temporary folder {} cannot be created: {}", f.temp.string(), s.error);
+    return result;
+  }
+  result.folders = std::move(f);
+  return result;
+}
+
+void setFolders(Folders folders) {
+  std::lock_guard lock(gMutex);
+  gFolders = std::move(folders);
+}
+
+const Folders& folders() {
+  std::unique_lock lock(gMutex);
+  if (!gFolders) {
+    FolderOptions options;
+    options.dataDir = fs::temp_directory_path() / fmt::format("slime-unset-{}", ::getpid());
+    FoldersResult r = resolveFolders(options);
+    if (r) {
+      gFolders = std::move(*r.folders);
+    } else {
+      gFolders = Folders{.data = options.dataDir, .appFiles = contentFolder() / "app-files",
+                         .resources = contentFolder() / "resources", .temp = options.dataDir / "tmp"};
+    }
+    const std::string where = gFolders->data.string();
+    lock.unlock();
+    log::warningf("folders used before they were set; using {}", where);
+  }
+  return *gFolders;
+}
+
+}  // namespace engine
