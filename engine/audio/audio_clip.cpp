@@ -1,0 +1,85 @@
+#include "engine/audio/audio_clip.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <sndfile.h>
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr std::int64_t kMaxSeconds = 20 * 60;  // longer clips are refused
+
+std::int16_t toPcm16(float v) {
+  v = std::clamp(v, -1.0f, 1.0f);
+  return std::int16_t(std::lround(v * 32767.0f));
+}
+
+bool shapeOk(int channels, int sampleRate, std::int64_t frames, const std::string& name) {
+  if (channels < 1 || channels > 2) {
+    log::errorf("sound clip '{}': {} channels; only mono and stereo are played", name, channels);
+    return false;
+  }
+  if (sampleRate < 1000 || sampleRate > 384000) {
+    log::errorf("sound clip '{}': sample rate {} is out of range", name, sampleRate);
+    return false;
+  }
+  if (frames <= 0 || frames > kMaxSeconds * sampleRate) {
+    log::errorf("sound clip '{}': {} frames is empty or too long", name, frames);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples)
+    : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), samples_(std::move(samples)) {}
+
+AudioClip::~AudioClip() {
+  if (buffer_ == 0) return;
+  if (AudioDevice* d = AudioDevice::current(); d && d->serial_ == bufferDevice_) d->forgetBuffer(*this);
+}
+
+std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& path) {
+  const std::string name = path.string();
+  SF_INFO info{};
+  SNDFILE* f = sf_open(name.c_str(), SFM_READ, &info);
+  if (!f) {
+    log::errorf("sound clip '{}' cannot be decoded: {}", name, sf_strerror(nullptr));
+    return nullptr;
+  }
+  if (!shapeOk(info.channels, info.samplerate, info.frames, name)) {
+    sf_close(f);
+    return nullptr;
+  }
+  std::vector<float> pcm(std::size_t(info.frames) * std::size_t(info.channels));
+  sf_count_t got = sf_readf_float(f, pcm.data(), info.frames);
+  sf_close(f);
+  if (got <= 0) {
+    log::errorf("sound clip '{}' cannot be decoded: no samples could be read", name);
+    return nullptr;
+  }
+  pcm.resize(std::size_t(got) * std::size_t(info.channels));
+  std::vector<std::int16_t> samples(pcm.size());
+  std::transform(pcm.begin(), pcm.end(), samples.begin(), toPcm16);
+  return std::shared_ptr<AudioClip>(
+      new AudioClip(path.filename().string(), info.channels, info.samplerate, std::move(samples)));
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSamples(std::span<const float> interleaved, int channels, int sampleRate,
+                                                  std::string name) {
+  if (channels < 1 || interleaved.size() % std::size_t(channels) != 0) {
+    log::errorf("sound clip '{}': {} samples do not fill {} channels", name, interleaved.size(), channels);
+    return nullptr;
+  }
+  if (!shapeOk(channels, sampleRate, std::int64_t(interleaved.size() / std::size_t(channels)), name)) return nullptr;
+  std::vector<std::int16_t> samples(interleaved.size());
+  std::transform(interleaved.begin(), interleaved.end(), samples.begin(), toPcm16);
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), channels, sampleRate, std::move(samples)));
+}
+
+}  // namespace engine

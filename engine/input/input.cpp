@@ -1,0 +1,16 @@
+#include "engine/input/input.h"
+
+namespace engine {
+
+void Input::update(float dt) {
+  apply(source_ ? source_->poll() : InputFrame{}, dt);
+}
+
+void Input::apply(const InputFrame& frame, float dt) {
+  touches_.beginFrame(frame.touches, dt);
+  keyboard_.beginFrame(frame.keys);
+  if (frame.acceleration) acceleration_ = *frame.acceleration;
+  text_ = frame.text;
+}
+
+}  // namespace engine
