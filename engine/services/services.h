@@ -1,0 +1,315 @@
+#pragma once
+// The platform services the toy reaches (analytics, advertising, camera, vibration, browser,
+// reachability, memory, quit, text reordering, preferences), each behind an interface with a
+// default that logs what was asked and reports "not available" where an answer is needed.
+// Everything runs on the main thread; replace implementations at start or in tests only.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/services/preferences.h"
+
+namespace engine {
+
+// ---- Analytics ---------------------------------------------------------------------------
+
+/// Result code of an analytics report; 0 is success.
+enum class AnalyticsResult : int {
+  Success = 0,
+  NotInitialized = 1,  // the service was not started
+  Disabled = 2,        // the player or the build turned analytics off
+  InvalidEvent = 3,    // empty event name
+  WriteFailed = 4,     // the event could not be stored
+};
+/// The code's name ("Success", "WriteFailed", ...).
+std::string_view analyticsResultName(AnalyticsResult result);
+
+/// One field value: text, 32-bit integer or single-precision number.
+using AnalyticsValue = std::variant<std::string, std::int32_t, float>;
+/// An event's flat map of fields.
+using AnalyticsFields = std::map<std::string, AnalyticsValue, std::less<>>;
+
+/// Receives named usage events.
+class AnalyticsSink {
+ public:
+  virtual ~AnalyticsSink() = default;
+  /// Reports one event; answers with a result code.
+  virtual AnalyticsResult send(std::string_view name, const AnalyticsFields& fields) = 0;
+};
+
+/// Default sink: writes each event to the log and answers Success.
+class LoggingAnalytics final : public AnalyticsSink {
+ public:
+  AnalyticsResult send(std::string_view name, const AnalyticsFields& fields) override;
+};
+
+/// Appends one JSON line per event, {"name","fields","time"} (time: UTC, ISO 8601 with ms), to a
+/// file through the crash-safe append; answers WriteFailed when the file cannot be written.
+class JsonLinesAnalytics final : public AnalyticsSink {
+ public:
+  /// The file, normally "analytics.jsonl" in the data folder.
+  explicit JsonLinesAnalytics(std::filesystem::path file) : file_(std::move(file)) {}
+  AnalyticsResult send(std::string_view name, const AnalyticsFields& fields) override;
+  /// The JSON line written for an event at the given time (no newline).
+  static std::string formatLine(std::string_view name, const AnalyticsFields& fields, std::string_view time);
+  /// The current time as "YYYY-MM-DDTHH:MM:SS.mmmZ".
+  static std::string nowUtc();
+ private:
+  std::filesystem::path file_;
+};
+
+// ---- Advertising -------------------------------------------------------------------------
+
+/// Banner size in density-independent pixels.
+struct BannerSize {
+  int width = 320;  // dp
+  int height = 50;  // dp
+  static constexpr BannerSize standard() { return {320, 50}; }
+  static constexpr BannerSize mediumRectangle() { return {300, 250}; }
+};
+/// Where a banner sits on the screen.
+enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+
+/// The advertising SDK.
+class AdProvider {
+ public:
+  virtual ~AdProvider() = default;
+  /// Starts the SDK; later calls do nothing; never blocks.
+  virtual void initialize() = 0;
+  /// Shows a full-screen ad if one is ready.
+  virtual void showInterstitial() = 0;
+  /// Shows a rewarded video; onClosed runs once on the main thread, true when it was watched to the end.
+  virtual void showRewardedVideo(std::function<void(bool rewarded)> onClosed) = 0;
+  /// True when a rewarded video can be shown now.
+  virtual bool isRewardedVideoAvailable() = 0;
+  /// Creates (but does not load) the banner.
+  virtual void createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) = 0;
+  /// Loads the banner with a default request; it shows itself once loaded.
+  virtual void loadBanner() = 0;
+  virtual void showBanner() = 0;     ///< Shows a loaded banner.
+  virtual void hideBanner() = 0;     ///< Hides the banner.
+  virtual void destroyBanner() = 0;  ///< Removes and frees the banner.
+};
+
+/// Default provider: logs each call; no video is ever available, and a rewarded video asked for
+/// anyway closes at once, unrewarded.
+class LoggingAdProvider final : public AdProvider {
+ public:
+  void initialize() override;
+  void showInterstitial() override;
+  void showRewardedVideo(std::function<void(bool rewarded)> onClosed) override;
+  bool isRewardedVideoAvailable() override { return false; }
+  void createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) override;
+  void loadBanner() override;
+  void showBanner() override;
+  void hideBanner() override;
+  void destroyBanner() override;
+ private:
+  bool initialized_ = false;
+};
+
+// ---- Camera ------------------------------------------------------------------------------
+
+/// Answer of the camera to a picture request.
+enum class CameraPermission { Denied = 0, Granted = 1, ShouldAsk = 2 };
+/// "Denied", "Granted" or "ShouldAsk".
+std::string_view cameraPermissionName(CameraPermission permission);
+
+/// A decoded picture: 8-bit RGBA rows, top row first.
+struct PhotoImage {
+  int width = 0;                    // pixels
+  int height = 0;                   // pixels
+  std::vector<std::uint8_t> rgba;   // width * height * 4 bytes
+};
+
+/// The device camera and picture loader.
+class PhotoSource {
+ public:
+  virtual ~PhotoSource() = default;
+  /// Asks for a picture saved as JPEG (longer edge at most maxSize); returns at once with the
+  /// permission; onDone runs later with the file, or with none when the player cancelled.
+  virtual CameraPermission takePicture(std::function<void(std::optional<std::filesystem::path>)> onDone,
+                                       int maxSize) = 0;
+  /// Loads a picture file, scaled so its longer edge is at most maxSize; none when unreadable.
+  virtual std::optional<PhotoImage> loadImage(const std::filesystem::path& file, int maxSize) = 0;
+};
+
+/// Default source: no camera (Denied, the handler is never called) and no loader (none); logs.
+class LoggingPhotoSource final : public PhotoSource {
+ public:
+  CameraPermission takePicture(std::function<void(std::optional<std::filesystem::path>)> onDone,
+                               int maxSize) override;
+  std::optional<PhotoImage> loadImage(const std::filesystem::path& file, int maxSize) override;
+};
+
+// ---- Small device services ---------------------------------------------------------------
+
+/// The device vibrator.
+class Vibrator {
+ public:
+  virtual ~Vibrator() = default;
+  virtual void vibrate(std::int64_t milliseconds) = 0;  ///< One pulse.
+  /// Alternating off/on durations in ms; repeat is the index to loop from, or -1 for once.
+  virtual void vibrate(const std::vector<std::int64_t>& pattern, int repeat) = 0;
+  virtual void cancel() = 0;              ///< Stops vibrating.
+  virtual bool hasVibrator() const = 0;   ///< Whether the device can vibrate.
+};
+
+/// Default vibrator: logs; reports that it has a vibrator, as the device wrapper does.
+class LoggingVibrator final : public Vibrator {
+ public:
+  void vibrate(std::int64_t milliseconds) override;
+  void vibrate(const std::vector<std::int64_t>& pattern, int repeat) override;
+  void cancel() override;
+  bool hasVibrator() const override { return true; }
+};
+
+/// The system web browser.
+class WebBrowser {
+ public:
+  virtual ~WebBrowser() = default;
+  /// Opens the address; false when it could not be handed to a browser.
+  virtual bool openUrl(std::string_view url) = 0;
+};
+
+/// Default browser: logs the address and answers false.
+class LoggingWebBrowser final : public WebBrowser {
+ public:
+  bool openUrl(std::string_view url) override;
+};
+
+/// Internet reachability as the device reports it.
+enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
+
+/// Asks the device about its network.
+class ReachabilitySource {
+ public:
+  virtual ~ReachabilitySource() = default;
+  virtual Reachability reachability() = 0;  ///< The current state.
+};
+
+/// Default: a desktop on a local network (ViaLocalArea); settable for tests.
+class FixedReachability final : public ReachabilitySource {
+ public:
+  explicit FixedReachability(Reachability state = Reachability::ViaLocalArea) : state_(state) {}
+  Reachability reachability() override { return state_; }
+  void set(Reachability state) { state_ = state; }  ///< Changes the answer.
+ private:
+  Reachability state_;
+};
+
+/// Reclaims unreferenced memory on request.
+class MemoryReclaimer {
+ public:
+  virtual ~MemoryReclaimer() = default;
+  virtual void requestReclaim() = 0;  ///< Asks for memory to be reclaimed now.
+};
+
+/// Default: nothing to reclaim on this platform; logs the first request only (it repeats every few seconds).
+class LoggingMemoryReclaimer final : public MemoryReclaimer {
+ public:
+  void requestReclaim() override;
+  int requests() const { return requests_; }  ///< Requests seen so far.
+ private:
+  int requests_ = 0;
+};
+
+/// Ends the application.
+class AppQuitter {
+ public:
+  virtual ~AppQuitter() = default;
+  virtual void requestQuit() = 0;            ///< Asks the app to end after this frame.
+  virtual bool quitRequested() const = 0;    ///< Whether a quit was asked for.
+};
+
+/// Default: logs and raises a flag the frame loop polls.
+class FlagAppQuitter final : public AppQuitter {
+ public:
+  void requestQuit() override;
+  bool quitRequested() const override { return requested_; }
+ private:
+  bool requested_ = false;
+};
+
+/// Reorders text from logical to visual order (Unicode Bidirectional Algorithm).
+class TextReorderer {
+ public:
+  virtual ~TextReorderer() = default;
+  /// The UTF-8 text in visual order.
+  virtual std::string toVisual(std::string_view logical) = 0;
+};
+
+/// Default: gives the text unchanged (right-to-left labels then read back to front); logs once.
+class IdentityTextReorderer final : public TextReorderer {
+ public:
+  std::string toVisual(std::string_view logical) override;
+ private:
+  bool warned_ = false;
+};
+
+// ---- The gathering point -----------------------------------------------------------------
+
+/// One implementation of each service; starts with the defaults above and an in-memory
+/// preferences store until the app installs the file-backed one.
+class Services {
+ public:
+  Services();
+  ~Services();
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  AnalyticsSink& analytics() { return *analytics_; }
+  AdProvider& ads() { return *ads_; }
+  PhotoSource& photos() { return *photos_; }
+  Vibrator& vibrator() { return *vibrator_; }
+  WebBrowser& browser() { return *browser_; }
+  ReachabilitySource& reachability() { return *reachability_; }
+  MemoryReclaimer& memory() { return *memory_; }
+  AppQuitter& quitter() { return *quitter_; }
+  TextReorderer& reorderer() { return *reorderer_; }
+  Preferences& preferences() { return *preferences_; }
+
+  // Each setter replaces the implementation; a null pointer restores the default.
+  void setAnalytics(std::unique_ptr<AnalyticsSink> s);
+  void setAds(std::unique_ptr<AdProvider> s);
+  void setPhotos(std::unique_ptr<PhotoSource> s);
+  void setVibrator(std::unique_ptr<Vibrator> s);
+  void setBrowser(std::unique_ptr<WebBrowser> s);
+  void setReachability(std::unique_ptr<ReachabilitySource> s);
+  void setMemory(std::unique_ptr<MemoryReclaimer> s);
+  void setQuitter(std::unique_ptr<AppQuitter> s);
+  void setReorderer(std::unique_ptr<TextReorderer> s);
+  void setPreferences(std::unique_ptr<Preferences> s);
+
+  /// Puts every default back (tests).
+  void resetToDefaults();
+
+ private:
+  std::unique_ptr<AnalyticsSink> analytics_;
+  std::unique_ptr<AdProvider> ads_;
+  std::unique_ptr<PhotoSource> photos_;
+  std::unique_ptr<Vibrator> vibrator_;
+  std::unique_ptr<WebBrowser> browser_;
+  std::unique_ptr<ReachabilitySource> reachability_;
+  std::unique_ptr<MemoryReclaimer> memory_;
+  std::unique_ptr<AppQuitter> quitter_;
+  std::unique_ptr<TextReorderer> reorderer_;
+  std::unique_ptr<Preferences> preferences_;
+};
+
+/// The program's services.
+Services& services();
+
+/// Opens "prefs.sqlite" in the data folder and installs it, plus the JSON-lines analytics in
+/// "analytics.jsonl"; when the store cannot be opened, logs the error and keeps the in-memory one.
+/// Returns false in that case.
+bool installFileServices(const std::filesystem::path& dataFolder);
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/services/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/engine/services/temp_folder.h"
+
+namespace engine {
+namespace {
+
+using engine::testing::TempFolder;
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& p) {
+  FileBytes b = readFile(p);
+  return b ? b.bytes : "<unreadable: " + b.error + ">";
+}
+
+TEST(AtomicWrite, WritesAndReplacesWholeFiles) {
+  TempFolder dir;
+  const fs::path file = dir / "a.json";
+  ASSERT_TRUE(writeFileAtomic(file, "first"));
+  EXPECT_EQ(contents(file), "first");
+  ASSERT_TRUE(writeFileAtomic(file, "second, longer"));
+  EXPECT_EQ(contents(file), "second, longer");
+  ASSERT_TRUE(writeFileAtomic(file, ""));
+  EXPECT_EQ(contents(file), "");
+  EXPECT_EQ(listFiles(dir.path()).size(), 1u) << "no temporary file is left behind";
+}
+
+TEST(AtomicWrite, InterruptedWriteLeavesTheOldFileAndNoTemporary) {
+  TempFolder dir;
+  const fs::path file = dir / "slime.bin";
+  ASSERT_TRUE(writeFileAtomic(file, "old contents"));
+  for (WriteFault fault : {WriteFault::MidWrite, WriteFault::BeforeRename}) {
+    setWriteFaultForTests(fault);
+    FileStatus s = writeFileAtomic(file, std::string(10000, 'n'));
+    setWriteFaultForTests(WriteFault::None);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.error.find("slime.bin"), std::string::npos) << s.error;
+    EXPECT_EQ(contents(file), "old contents");
+    EXPECT_EQ(listFiles(dir.path()).size(), 1u);
+  }
+}
+
+TEST(AtomicWrite, KilledWriterLeavesOldOrNewFileNeverAMix) {
+  TempFolder dir;
+  const fs::path file = dir / "big.dat";
+  const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
+  ASSERT_TRUE(writeFileAtomic(file, a));
+  for (int round = 0; round < 4; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) writeFileAtomic(file, i % 2 ? a : b);
+    }
+    ::usleep(static_cast<useconds_t>(3000 + round * 7000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string now = contents(file);
+    EXPECT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+
+TEST(AtomicWrite, FailsWithReasonWhenTheFolderIsMissing) {
+  TempFolder dir;
+  FileStatus s = writeFileAtomic(dir / "missing" / "x.txt", "x");
+  EXPECT_FALSE(s);
+  EXPECT_NE(s.error.find("x.txt"), std::string::npos) << s.error;
+}
+
+TEST(ReadFile, RefusesMissingFoldersAndOversizedFiles) {
+  TempFolder dir;
+  ASSERT_TRUE(writeFileAtomic(dir / "ten", "0123456789"));
+  EXPECT_EQ(readFile(dir / "ten", 10).bytes, "0123456789");
+  FileBytes big = readFile(dir / "ten", 9);
+  EXPECT_FALSE(big);
+  EXPECT_NE(big.error.find("limit"), std::string::npos) << big.error;
+  EXPECT_FALSE(readFile(dir / "absent"));
+  EXPECT_FALSE(readFile(dir.path())) << "a folder is not a file";
+}
+
+TEST(ListFiles, FiltersByExtensionAndSortsByName) {
+  TempFolder dir;
+  for (const char* name : {"b.png", "a.png", "c.jpg", "png", "d.PNG"}) ASSERT_TRUE(writeFileAtomic(dir / name, "x"));
+  ASSERT_TRUE(ensureFolder(dir / "sub.png"));
+  auto names = [](const std::vector<fs::path>& v) {
+    std::string out;
+    for (const auto& p : v) out += p.filename().string() + " ";
+    return out;
+  };
+  EXPECT_EQ(names(listFiles(dir.path(), "png")), "a.png b.png ");
+  EXPECT_EQ(names(listFiles(dir.path(), ".png")), "a.png b.png ");
+  EXPECT_EQ(names(listFiles(dir.path())), "a.png b.png c.jpg d.PNG png ");
+  EXPECT_TRUE(listFiles(dir / "nowhere", "png").empty());
+}
+
+TEST(EnsureFolder, CreatesParentsAndRefusesAFile) {
+  TempFolder dir;
+  EXPECT_TRUE(ensureFolder(dir / "a" / "b" / "c"));
+  EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
+  EXPECT_TRUE(ensureFolder(dir / "a")) << "an existing folder is fine";
+  ASSERT_TRUE(writeFileAtomic(dir / "file", "x"));
+  EXPECT_FALSE(ensureFolder(dir / "file"));
+  EXPECT_FALSE(ensureFolder(dir / "file" / "under"));
+}
+
+TEST(AppendLine, AppendsWholeLinesAndReportsFailure) {
+  TempFolder dir;
+  const fs::path log = dir / "events.jsonl";
+  ASSERT_TRUE(appendLine(log, "one"));
+  ASSERT_TRUE(appendLine(log, "two"));
+  EXPECT_EQ(contents(log), "one\ntwo\n");
+  ASSERT_TRUE(writeFileAtomic(dir / "file", "x"));
+  FileStatus s = appendLine(dir / "file" / "events.jsonl", "three");
+  EXPECT_FALSE(s);
+  EXPECT_FALSE(s.error.empty());
+}
+
+}  // namespace
+}  // namespace engine
