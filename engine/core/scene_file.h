@@ -1,0 +1,52 @@
+#pragma once
+// Scene files and object-template files (JSON).
+//
+// A scene file:
+//   { "objects":   [ object, ... ],          the scene roots, in order
+//     "templates": [ object, ... ] }         inline templates, referenced as {"template": name}
+// An object:
+//   { "name": "Panel", "id": "panel", "tag": "Untagged", "layer": "UI" or 5, "active": true,
+//     "persistent": false, "position": [x, y, z], "rotation": [ex, ey, ez] or [x, y, z, w],
+//     "scale": [x, y, z],
+//     "components": [ { "type": "Slimer", "fields": { "fingerRadius": 0.5, ... } } ],
+//     "children": [ object, ... ] }
+// Only "name" is required. References in fields: {"ref": "Root/Child"} (a path from a scene root;
+// "." is the object itself and "./A/B" a path below it), {"id": "panel"}, {"template": "Bead"},
+// {"resource": "Meshes/Beads"}, or null. An object-template file (content/resources/<path>.json)
+// is one object.
+//
+// Any error (syntax, unknown key, component, field or operation, a value of the wrong kind, a
+// reference that names nothing) fails the whole load with a message naming the file, the object
+// and the field; nothing of the file stays in the scene.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/object_id.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+
+/// Outcome of a load: ok, or the reason.
+struct LoadResult {
+  bool ok = false;
+  std::string error;  // "<file>: object 'A/B': component 'C': field 'f': expected a number"
+  explicit operator bool() const { return ok; }
+};
+
+/// An object template loaded by path (resources kind); it lives as long as the engine.
+struct ObjectTemplate {
+  ObjectId root;  // a template object of the scene (never active)
+};
+
+/// Loads a scene file's objects into the engine's scene (added after the roots already there).
+LoadResult loadSceneFile(Engine& engine, const std::filesystem::path& file);
+/// Loads scene JSON text; name is used in error messages.
+LoadResult loadSceneText(Engine& engine, const std::string& text, const std::string& name);
+
+/// Registers the object-template loader (".json") with the engine's resources.
+void registerTemplateLoader(Engine& engine);
+
+}  // namespace engine
