@@ -1,0 +1,366 @@
+// Rebuild, parameters, passes shared with the host (normals, refraction), hashing and the
+// seeded generator.
+#include "game/sim/kernel/kernel.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace sim {
+namespace {
+
+constexpr int64_t kMaxVertices = int64_t{1} << 22;
+
+float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
+
+void Log(const LogSink& log, const std::string& line) {
+  if (log) log(line);
+}
+
+struct FloatField {
+  const char* name;
+  float Params::*member;
+};
+
+constexpr FloatField kFloatFields[] = {
+    {"velocityDecay", &Params::velocityDecay},
+    {"stretchFactor", &Params::stretchFactor},
+    {"physicsSpeed", &Params::physicsSpeed},
+    {"tightnessFactor", &Params::tightnessFactor},
+    {"materialStickiness", &Params::materialStickiness},
+    {"relativeMovementConstraint", &Params::relativeMovementConstraint},
+    {"fingerPressStrength", &Params::fingerPressStrength},
+    {"fingerRadius", &Params::fingerRadius},
+    {"fingerStrength", &Params::fingerStrength},
+    {"bubbleFrequency", &Params::bubbleFrequency},
+    {"refractionLevel", &Params::refractionLevel},
+};
+
+struct BoolField {
+  const char* name;
+  bool Params::*member;
+};
+
+constexpr BoolField kBoolFields[] = {
+    {"isFixedDuringSwipe", &Params::isFixedDuringSwipe},
+    {"isStickyBubble", &Params::isStickyBubble},
+    {"applyInitialForces", &Params::applyInitialForces},
+};
+
+std::string RefusedLine(std::string_view name, double value, double kept) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "Refused parameter %.*s = %g (not a finite number); keeping %g",
+                static_cast<int>(name.size()), name.data(), value, kept);
+  return buf;
+}
+
+bool GridAcceptable(const GridDef& g, const LogSink& log) {
+  char buf[200];
+  if (g.xmax < 3 || g.ymax < 3 ||
+      static_cast<int64_t>(g.xmax) * static_cast<int64_t>(g.ymax) > kMaxVertices) {
+    std::snprintf(buf, sizeof buf,
+                  "Refused body grid %d x %d (needs at least 3 x 3 and at most %lld vertices); "
+                  "keeping the previous body",
+                  g.xmax, g.ymax, static_cast<long long>(kMaxVertices));
+    Log(log, buf);
+    return false;
+  }
+  if (!std::isfinite(g.xSize) || !std::isfinite(g.ySize) || !(g.xSize > 0.f) ||
+      !(g.ySize > 0.f)) {
+    std::snprintf(buf, sizeof buf,
+                  "Refused body size %g x %g (needs finite positive sizes); keeping the previous "
+                  "body",
+                  static_cast<double>(g.xSize), static_cast<double>(g.ySize));
+    Log(log, buf);
+    return false;
+  }
+  return true;
+}
+
+void BuildSetup(const GridDef& g, BodySetup& s) {
+  const int xmax = g.xmax, ymax = g.ymax, n = xmax * ymax;
+  s.grid = g;
+  s.xmid = xmax / 2;
+  s.ymid = ymax / 2;
+  s.vertexCount = n;
+  s.origPos.assign(n, Vec3{});
+  s.restUvs.assign(n, Vec2{});
+  s.isFixed.assign(n, 0);
+  const float fx = static_cast<float>(xmax);
+  const float capR = 0.6f * fx;
+  for (int y = 0; y < ymax; ++y) {
+    for (int x = 0; x < xmax; ++x) {
+      const int k = x + y * xmax;
+      const float u = Clamp01(static_cast<float>(x) / static_cast<float>(xmax - 1));
+      const float v = Clamp01(static_cast<float>(y) / static_cast<float>(ymax - 1));
+      const float gx = static_cast<float>(x - s.xmid), gy = static_cast<float>(y - s.ymid);
+      const float cap = std::sqrt(std::max(0.f, capR * capR - gx * gx - gy * gy));
+      s.origPos[k] = {u * g.xSize - g.xSize * 0.5f, v * g.ySize - g.ySize * 0.5f,
+                      g.xSize * (-cap / fx) * 0.01f};
+      s.restUvs[k] = {u, v};
+      s.isFixed[k] = (x == 0 || y == 0 || x == xmax - 1 || y == ymax - 1) ? 1 : 0;
+    }
+  }
+
+  s.tris.clear();
+  s.tris.reserve(static_cast<size_t>(6) * (xmax - 1) * (ymax - 1));
+  for (int r = 0; r < ymax - 1; ++r) {
+    for (int c = 0; c < xmax - 1; ++c) {
+      const int a = c + r * xmax;
+      s.tris.insert(s.tris.end(), {a, a + xmax, a + xmax + 1, a + xmax + 1, a + 1, a});
+    }
+  }
+
+  // Centre-out order of the spring pass: rows ymid..0 then ymid+1..ymax-1, and within each row
+  // columns xmid..0 then xmid+1..xmax-1.
+  std::vector<int> rows, cols;
+  for (int y = s.ymid; y >= 0; --y) rows.push_back(y);
+  for (int y = s.ymid + 1; y < ymax; ++y) rows.push_back(y);
+  for (int x = s.xmid; x >= 0; --x) cols.push_back(x);
+  for (int x = s.xmid + 1; x < xmax; ++x) cols.push_back(x);
+
+  s.sweepOrder.clear();
+  s.sweepOrder.reserve(n);
+  s.sweepBegin.assign(1, 0);
+  s.sweepBegin.reserve(n + 1);
+  s.springs.clear();
+  s.springs.reserve(static_cast<size_t>(6) * n);
+  s.springFirst.assign(n, 0);
+  s.springCount.assign(n, 0);
+  static constexpr int kOffsets[6][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 2}};
+  static constexpr float kStrength[6] = {1.f, 1.f, 1.f, 0.7f, 0.7f, 0.7f};
+  for (int y : rows) {
+    for (int x : cols) {
+      const int i = x + y * xmax;
+      s.sweepOrder.push_back(i);
+      s.springFirst[i] = static_cast<int32_t>(s.springs.size());
+      for (int k = 0; k < 6; ++k) {
+        const int x2 = x + kOffsets[k][0], y2 = y + kOffsets[k][1];
+        if (x2 < 0 || y2 < 0 || x2 >= xmax || y2 >= ymax) continue;
+        const int j = x2 + y2 * xmax;
+        s.springs.push_back({j, (s.origPos[j] - s.origPos[i]).magnitude(), kStrength[k]});
+        ++s.springCount[i];
+      }
+      s.sweepBegin.push_back(static_cast<int32_t>(s.springs.size()));
+    }
+  }
+}
+
+void ResetState(const BodySetup& s, BodyState& st) {
+  const int n = s.vertexCount;
+  st.pos[0] = s.origPos;
+  st.pos[1] = s.origPos;
+  st.write = 0;
+  st.velocity.assign(n, Vec3{});
+  st.flags.assign(n, 0);
+  st.childBubbles.assign(n, {});
+  st.normals.assign(n, Vec3{0, 0, -1});
+  st.uvs = s.restUvs;
+  st.springMode.assign(n, 0);
+  st.isRefractionChanged = false;
+}
+
+void ApplyInitialRipples(const BodySetup& s, BodyState& st, Random& random) {
+  const int xmax = s.grid.xmax, ymax = s.grid.ymax;
+  if (xmax < 7 || ymax < 7) return;  // no room for a ripple away from the border
+  for (int r = 0; r < 60; ++r) {
+    const float v = random.Range(-0.2f, 0.2f);
+    const int cx = std::clamp(random.Range(3, xmax - 3), 3, xmax - 4);
+    const int cy = std::clamp(random.Range(3, ymax - 3), 3, ymax - 4);
+    const int c = s.vi(cx, cy);
+    st.velocity[c] = {0, 0, v};
+    for (int k : {c + 1, c - 1, c + xmax, c - xmax}) st.velocity[k] = {0, 0, 0.4f * v};
+  }
+}
+
+}  // namespace
+
+float SeededRandom::Range(float a, float b) {
+  const float u = static_cast<float>(Next() >> 40) / static_cast<float>((1u << 24) - 1u);
+  return a + (b - a) * u;
+}
+
+int SeededRandom::Range(int a, int b) {
+  if (b <= a) return a;
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(b) - a);
+  return static_cast<int>(a + static_cast<int64_t>(Next() % span));
+}
+
+uint64_t SeededRandom::Next() {
+  uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+bool Rebuild(const GridDef& grid, const Params& params, Random* random, BodySetup& setup,
+             BodyState& state, const LogSink& log) {
+  const bool ok = GridAcceptable(grid, log);
+  if (!ok && setup.vertexCount > 0) return false;
+  BuildSetup(ok ? grid : GridDef{}, setup);
+  ResetState(setup, state);
+  CalculateRefractions(setup, state, params.refractionLevel);
+  if (params.applyInitialForces && random) ApplyInitialRipples(setup, state, *random);
+  return ok;
+}
+
+int ApplyParams(const Params& wanted, Params& current, const LogSink& log) {
+  int refused = 0;
+  for (const FloatField& f : kFloatFields) {
+    const float v = wanted.*f.member;
+    if (std::isfinite(v)) {
+      current.*f.member = v;
+    } else {
+      Log(log, RefusedLine(f.name, v, current.*f.member));
+      ++refused;
+    }
+  }
+  for (const BoolField& f : kBoolFields) current.*f.member = wanted.*f.member;
+  current.flipProtectionLevel = wanted.flipProtectionLevel;
+  return refused;
+}
+
+bool SetParam(Params& params, std::string_view name, double value, const LogSink& log) {
+  const bool finite = std::isfinite(value) && std::fabs(value) <= static_cast<double>(FLT_MAX);
+  for (const FloatField& f : kFloatFields) {
+    if (name != f.name) continue;
+    if (!finite) {
+      Log(log, RefusedLine(name, value, params.*f.member));
+      return false;
+    }
+    params.*f.member = static_cast<float>(value);
+    return true;
+  }
+  for (const BoolField& f : kBoolFields) {
+    if (name != f.name) continue;
+    if (std::isnan(value)) {
+      Log(log, RefusedLine(name, value, params.*f.member ? 1 : 0));
+      return false;
+    }
+    params.*f.member = value != 0;
+    return true;
+  }
+  if (name == "flipProtectionLevel") {
+    if (!finite) {
+      Log(log, RefusedLine(name, value, static_cast<int>(params.flipProtectionLevel)));
+      return false;
+    }
+    const double clamped = std::clamp(value, -1e9, 1e9);
+    params.flipProtectionLevel = static_cast<FlipProtectionLevel>(static_cast<int>(clamped));
+    return true;
+  }
+  Log(log, "Unknown parameter " + std::string(name));
+  return false;
+}
+
+Vec3 HandleTriangleFlip(Vec3 a1, Vec3 a2, Vec3 b1, Vec3 b2) {
+  const float h = (a1.x - a2.x) * (b1.y - b2.y) - (a1.y - a2.y) * (b1.x - b2.x);
+  if (h == 0.f) return a2;  // parallel lines; also covers a1 == a2
+  const float c1 = a1.x * a2.y - a2.x * a1.y;
+  const float c2 = b1.x * b2.y - b1.y * b2.x;
+  const float ix = (c1 * (b1.x - b2.x) - (a1.x - a2.x) * c2) / h;
+  const float iy = (c1 * (b1.y - b2.y) - (a1.y - a2.y) * c2) / h;
+  bool onMove;
+  if (a1.x != a2.x) {
+    onMove = a1.x < a2.x ? (a1.x <= ix && ix < a2.x) : (a2.x < ix && ix <= a1.x);
+  } else {
+    onMove = a1.y < a2.y ? (a1.y <= iy && iy < a2.y) : (a2.y < iy && iy <= a1.y);
+  }
+  if (!onMove) return a2;
+  return {a1.x + 0.9f * (ix - a1.x), a1.y + 0.9f * (iy - a1.y), a2.z};
+}
+
+float FingerWeight(float r2, float fingerStrength) {
+  float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
+  e = std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
+  return 1.f / (1.f + std::exp(e));
+}
+
+void RecalcNormals(const BodySetup& setup, BodyState& state) {
+  const Vec3* p = state.pos[state.write].data();
+  Vec3* nrm = state.normals.data();
+  const int n = setup.vertexCount;
+  std::fill(nrm, nrm + n, Vec3{});
+  const int32_t* t = setup.tris.data();
+  const size_t triCount = setup.tris.size() / 3;
+  for (size_t k = 0; k < triCount; ++k, t += 3) {
+    const Vec3 a = p[t[0]], b = p[t[1]], c = p[t[2]];
+    const Vec3 f = cross(b - a, c - a);  // area-weighted face normal
+    nrm[t[0]] += f;
+    nrm[t[1]] += f;
+    nrm[t[2]] += f;
+  }
+  for (int i = 0; i < n; ++i) {
+    Vec3 v = normalized(nrm[i]);
+    if (v.z > 0.f) {
+      v.z = -v.z;
+      v = normalized(v);
+    }
+    nrm[i] = v;
+  }
+}
+
+bool CalculateRefractions(const BodySetup& setup, BodyState& state, float refractionLevel) {
+  if (refractionLevel == 0.f && !state.isRefractionChanged) return false;
+  const int xmax = setup.grid.xmax, ymax = setup.grid.ymax;
+  const float xSize = setup.grid.xSize, ySize = setup.grid.ySize;
+  const Vec3* p = state.pos[state.write].data();
+  Vec2* uv = state.uvs.data();
+  for (int y = 0; y < ymax; ++y) {
+    for (int x = 0; x < xmax; ++x) {
+      const int k = x + y * xmax;
+      const float gx = x > 0 ? (p[k].z - p[k - 1].z) * refractionLevel : 0.f;
+      const float gy = y > 0 ? (p[k].z - p[k - xmax].z) * refractionLevel : 0.f;
+      uv[k] = {(p[k].x + xSize * 0.5f) / xSize - gx, (p[k].y + ySize * 0.5f) / ySize - gy};
+    }
+  }
+  state.isRefractionChanged = refractionLevel != 0.f;
+  return true;
+}
+
+uint64_t HashState(const BodySetup& setup, const BodyState& state) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  auto word = [&h](uint32_t w) {
+    h ^= w;
+    h *= 0x100000001b3ull;
+  };
+  auto fl = [&word](float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    word(w);
+  };
+  const Vec3* p = state.pos[state.write].data();
+  for (int i = 0; i < setup.vertexCount; ++i) {
+    fl(p[i].x);
+    fl(p[i].y);
+    fl(p[i].z);
+    fl(state.velocity[i].x);
+    fl(state.velocity[i].y);
+    fl(state.velocity[i].z);
+    word(state.flags[i]);
+  }
+  fl(state.currentPhysicsSpeed);
+  return h;
+}
+
+Kernel::Kernel(LogSink log) : log_(std::move(log)) {
+  sim::Rebuild(GridDef{}, params_, nullptr, setup_, state_, log_);
+}
+
+bool Kernel::Rebuild(const GridDef& grid, Random* random) {
+  return sim::Rebuild(grid, params_, random, setup_, state_, log_);
+}
+
+bool Kernel::SetCurrentPhysicsSpeed(float v) {
+  if (!std::isfinite(v)) {
+    Log(log_, RefusedLine("currentPhysicsSpeed", v, state_.currentPhysicsSpeed));
+    return false;
+  }
+  state_.currentPhysicsSpeed = v;
+  return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,455 @@
+// The frame step: named stages in the order the body is advanced.
+//
+// The spring sweep is one Gauss-Seidel pass (each correction is seen by the springs after it),
+// so it is bound by the latency of one spring, not by throughput. `RelaxVertex` keeps the
+// vertex's own position in registers and derives the next spring's difference vector from the
+// previous one's correction, which takes two operations off the chain; the division and the
+// square root run side by side. Results differ from the plain formula only by rounding.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "game/sim/kernel/kernel.h"
+
+namespace sim {
+namespace {
+
+float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+struct StepCtx {
+  const BodySetup& s;
+  BodyState& st;
+  const Params& p;
+  const FrameInput& in;
+  Host& host;
+  Random& random;
+  Events& events;
+  StepResult& result;
+  bool onboardShown;
+  bool stopSoundStarted = false;
+};
+
+void Swap(BodyState& st) { st.write = 1 - st.write; }
+
+// ---------------------------------------------------------------------------------------------
+// Stage: clear the per-frame fixed flags (bubble vertices keep theirs).
+
+void ClearFrameFlags(StepCtx& c) {
+  uint8_t* f = c.st.flags.data();
+  for (int i = 0; i < c.s.vertexCount; ++i) {
+    if (!(f[i] & kBubble)) f[i] = static_cast<uint8_t>(f[i] & ~kCurFixed);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stage: touches. Each touch maps the read buffer into the write buffer once per sub-step.
+
+void PopBubble(StepCtx& c, int i, int touchIndex) {
+  uint8_t* f = c.st.flags.data();
+  for (int k : c.st.childBubbles[i]) f[k] = static_cast<uint8_t>(f[k] & ~kBubble);
+  f[i] = static_cast<uint8_t>(f[i] & ~(kBubble | kBubbleCentre));
+  c.events.Push({.type = EventType::BubblePopped, .touchIndex = touchIndex, .vertex = i});
+  if (!c.onboardShown) {
+    c.events.Push(
+        {.type = EventType::AddCredits, .touchIndex = touchIndex, .credits = FINGER_UP_CREDIT});
+  }
+}
+
+struct FingerCtx {
+  const Vec3* read;
+  Vec3* write;
+  float r2Max;       // fingerRadius^2
+  float limX, limY;  // squared neighbour limits
+  float kick;        // velocity z change on release
+  bool wentUp;
+  int touchIndex;
+};
+
+void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 delta) {
+  const Vec3 pos = f.read[i];
+  const float dx = pos.x - fp.x, dy = pos.y - fp.y;
+  const float d2 = dx * dx + dy * dy;
+  // Out of reach, also for a zero radius (no 0 / 0).
+  if (!(d2 <= f.r2Max)) {
+    f.write[i] = pos;
+    return;
+  }
+  const float w = FingerWeight(d2 / f.r2Max, c.p.fingerStrength);
+  if (!(w > 0.25f)) {
+    f.write[i] = pos;
+    return;
+  }
+  uint8_t& flags = c.st.flags[i];
+  if (f.wentUp) {
+    f.write[i] = pos;
+    c.st.velocity[i].z -= f.kick;
+    if (!c.stopSoundStarted) {
+      c.stopSoundStarted = true;
+      c.events.Push({.type = EventType::PlayStopSound, .touchIndex = f.touchIndex});
+    }
+    return;
+  }
+  if (flags & kBubbleCentre) {
+    PopBubble(c, i, f.touchIndex);
+    return;
+  }
+  if (flags & kBubble) {
+    f.write[i] = pos;
+    return;
+  }
+  flags = c.p.isFixedDuringSwipe ? static_cast<uint8_t>(flags | kCurFixed)
+                                 : static_cast<uint8_t>(flags & ~kCurFixed);
+
+  const int xmax = c.s.grid.xmax;
+  const Vec3 R = f.read[i + 1], D = f.read[i - xmax], DL = f.read[i - xmax - 1];
+  const Vec3 L = f.read[i - 1], U = f.read[i + xmax], UR = f.read[i + xmax + 1];
+
+  Vec3 t = pos;
+  t.x = pos.x + delta.x * w;
+  t.y = pos.y + delta.y * w;
+  auto sq = [&t](Vec3 o) { return (t.x - o.x) * (t.x - o.x) + (t.y - o.y) * (t.y - o.y); };
+  if (sq(R) > f.limX || sq(L) > f.limX || sq(U) > f.limY || sq(D) > f.limY) {
+    t.x = pos.x;
+    t.y = pos.y;
+  }
+
+  const float ps = c.p.fingerPressStrength;
+  const float X = (0.5f * w + 0.5f) * 3.4f * ps;
+  const float Y = pos.z + w * ps;
+  const float pz = ps > 0.f ? std::min(X, Y) : std::max(X, Y);
+  t.z = (R.z + L.z + U.z + D.z + 6.f * (pz + 0.7f * (pos.z - pz))) / 10.f;
+
+  const int level = static_cast<int>(c.p.flipProtectionLevel);
+  const Vec3 ring[7] = {R, D, DL, L, U, UR, R};
+  if (level >= 50 && level <= 75) {
+    for (int e = 0; e < 6; ++e) t = HandleTriangleFlip(pos, t, ring[e], ring[e + 1]);
+  }
+  if (level >= 75) {
+    for (int e = 0; e < 6; ++e) {
+      const Vec3 a = ring[e], b = ring[e + 1];
+      if ((a.x - t.x) * (b.y - t.y) - (b.x - t.x) * (a.y - t.y) > 0.f) {
+        t = pos;
+        break;
+      }
+    }
+  }
+  f.write[i] = t;
+}
+
+int SubStepCount(float deltaLength) {
+  const float q = deltaLength / 0.4f;
+  if (!(q <= 4.f)) return 5;  // also for a non-finite length
+  return std::max(1, static_cast<int>(std::ceil(q)));
+}
+
+void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
+  if (touch.overInterface) return;
+  if (!Finite(touch.prev) || !Finite(touch.cur)) return;  // a broken point moves nothing
+  const Vec3 last = touch.prev;
+  const Vec3 delta = touch.cur - touch.prev;
+  const float len = delta.magnitude();
+
+  if (touch.WentDown()) {
+    c.result.targetSlimeMoveAudioVol = 1.f;
+    c.events.Push({.type = EventType::TouchDown, .touchIndex = touch.index});
+  }
+  if (!isDemo && len > 0.05f && c.onboardShown) {
+    c.onboardShown = false;
+    c.events.Push({.type = EventType::HideOnboardPanel, .touchIndex = touch.index});
+  }
+  if (touch.index != kDemoTouchIndex) {
+    if (len > 0.05f) c.result.isFingerActive = true;
+    if (touch.WentUp() && c.in.now - c.st.lastFingerUpCreditTime > 0.5f) {
+      c.events.Push(
+          {.type = EventType::AddCredits, .touchIndex = touch.index, .credits = FINGER_UP_CREDIT});
+      c.st.lastFingerUpCreditTime = c.in.now;
+    }
+  }
+  c.result.targetSlimeMoveAudioVol =
+      std::min(1.f, std::max(c.result.targetSlimeMoveAudioVol, 3.f * len));
+
+  Swap(c.st);
+  const int xmax = c.s.grid.xmax, ymax = c.s.grid.ymax;
+  FingerCtx f;
+  f.read = c.st.pos[1 - c.st.write].data();
+  f.write = c.st.pos[c.st.write].data();
+  f.r2Max = c.p.fingerRadius * c.p.fingerRadius;
+  const float lx = c.p.relativeMovementConstraint * c.s.grid.xSize;
+  const float ly = c.p.relativeMovementConstraint * c.s.grid.ySize;
+  f.limX = lx * lx;
+  f.limY = ly * ly;
+  f.kick = 2.f * c.st.currentPhysicsSpeed * c.p.materialStickiness;
+  f.wentUp = touch.WentUp();
+  f.touchIndex = touch.index;
+
+  const int n = SubStepCount(len);
+  const int y0 = delta.y > 0.f ? ymax - 2 : 1, y1 = delta.y > 0.f ? 0 : ymax - 1;
+  const int dy = delta.y > 0.f ? -1 : 1;
+  const int x0 = delta.x > 0.f ? xmax - 2 : 1, x1 = delta.x > 0.f ? 0 : xmax - 1;
+  const int dx = delta.x > 0.f ? -1 : 1;
+  for (int s = 0; s < n; ++s) {
+    const Vec3 fp = last + delta * Clamp01(static_cast<float>(s) / static_cast<float>(n));
+    for (int y = y0; y != y1; y += dy) {
+      for (int x = x0; x != x1; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+    }
+  }
+}
+
+void TouchPass(StepCtx& c) {
+  for (const Touch& t : c.in.touches) RunTouch(c, t, false);
+  if (c.in.demoTouch) RunTouch(c, *c.in.demoTouch, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stage: one attempt to form a bubble, into the write buffer.
+
+void CreateBubbleEffect(StepCtx& c) {
+  const Params& p = c.p;
+  if (!(p.bubbleFrequency > 0.f)) return;
+  const int xmax = c.s.grid.xmax, ymax = c.s.grid.ymax;
+  if (xmax < 7 || ymax < 7) return;  // no centre three vertices away from the border
+  // A frequency of 1 or more (n <= 1) attempts every frame without a draw.
+  const float nf = (1.f - p.bubbleFrequency) * 250.f;
+  if (nf >= 2.f) {
+    const int n = static_cast<int>(nf);
+    if (c.random.Range(0, n) != 0) return;
+  }
+  const int cx = std::clamp(c.random.Range(3, xmax - 3), 3, xmax - 4);
+  const int cy = std::clamp(c.random.Range(3, ymax - 3), 3, ymax - 4);
+  const int centre = cx + cy * xmax;
+  uint8_t* f = c.st.flags.data();
+  for (int y = cy - 3; y <= cy + 3; ++y) {
+    for (int x = cx - 3; x <= cx + 3; ++x) {
+      if (f[x + y * xmax] & kBubble) return;
+    }
+  }
+  Vec3* w = c.st.pos[c.st.write].data();
+  if (c.st.IsCurrentlyFixed(c.s, centre)) return;
+  if (!c.host.IsBubbleCentreVisible(w[centre])) return;
+
+  const bool sticky = p.isStickyBubble;
+  w[centre].z = sticky ? -3.f : -2.5f;
+  const std::array<int32_t, 8> ring = {centre + 1,        centre - 1,       centre + xmax,
+                                       centre - xmax,     centre + xmax + 1, centre + xmax - 1,
+                                       centre - xmax + 1, centre - xmax - 1};
+  if (sticky) {
+    c.st.childBubbles[centre] = ring;
+    f[centre] = static_cast<uint8_t>(f[centre] | kBubble | kBubbleCentre | kCurFixed);
+  }
+  for (int k = 0; k < 8; ++k) {
+    const int v = ring[k];
+    if ((f[v] & kBubble) || c.st.IsCurrentlyFixed(c.s, v)) continue;
+    if (k >= 4) {
+      w[v].x += (w[centre].x - w[v].x) * 0.12f;
+      w[v].y += (w[centre].y - w[v].y) * 0.12f;
+      w[v].z = 0.3f;
+    } else {
+      w[v].z = 0.5f;
+    }
+    if (sticky) f[v] = static_cast<uint8_t>(f[v] | kBubble | kCurFixed);
+  }
+  c.events.Push({.type = EventType::BubbleFormed, .vertex = centre});
+  if (!c.host.IsBubbleSoundPlaying()) {
+    c.events.Push(
+        {.type = EventType::PlayBubbleSound, .vertex = centre, .pitch = c.random.Range(0.5f, 0.7f)});
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stage: swap, then make the post-touch shape the base of the step.
+
+void SwapAndCopy(StepCtx& c) {
+  Swap(c.st);
+  const auto& read = c.st.pos[1 - c.st.write];
+  std::copy(read.begin(), read.end(), c.st.pos[c.st.write].begin());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stage: velocities damped and added to positions.
+
+void VelocityPass(StepCtx& c) {
+  const Params& p = c.p;
+  const float decay =
+      c.st.currentPhysicsSpeed > p.physicsSpeed * 1.1f ? 0.3f : p.velocityDecay;
+  const float cps = c.st.currentPhysicsSpeed;
+  c.st.physicsStrength = cps * cps * cps * cps;
+  const float keep = 1.f - decay;
+  Vec3* w = c.st.pos[c.st.write].data();
+  Vec3* v = c.st.velocity.data();
+  const uint8_t* fixed = c.s.isFixed.data();
+  const uint8_t* f = c.st.flags.data();
+  float total = 0.f;
+  for (int i = 0; i < c.s.vertexCount; ++i) {
+    total += v[i].magnitude();
+    if (fixed[i] || (f[i] & kCurFixed)) {
+      v[i] = {};
+    } else {
+      v[i] *= keep;
+      w[i] += v[i];
+    }
+  }
+  c.result.movementTotal = total;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stage: the centre-out spring sweep.
+
+enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
+
+template <int M>
+void RelaxVertex(int i, const Spring* sp, int count, Vec3* p, Vec3* v, const uint8_t* mode,
+                 float g, float tight) {
+  // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
+  constexpr float kSmallL2 = 1e-20f;
+  float px = p[i].x, py = p[i].y, pz = p[i].z;
+  float vx = v[i].x, vy = v[i].y, vz = v[i].z;
+  float dx = p[sp[0].j].x - px, dy = p[sp[0].j].y - py, dz = p[sp[0].j].z - pz;
+  for (int k = 0; k < count; ++k) {
+    const int j = sp[k].j;
+    const uint8_t mj = mode[j];
+    float ax = 0, ay = 0, az = 0;  // d x a
+    float qx = 0, qy = 0, qz = 0;  // d x a x rest / L, taken off d x a
+    if (M != kStuck || mj != kStuck) {
+      const float L2 = (dx * dx + dy * dy) + dz * dz;
+      const float a = sp[k].strength * g;
+      if (L2 > kSmallL2) {
+        const float r = (a * (sp[k].restDistance * tight)) / L2;
+        const float sL = std::sqrt(L2);
+        ax = dx * a, ay = dy * a, az = dz * a;
+        qx = (dx * r) * sL, qy = (dy * r) * sL, qz = (dz * r) * sL;
+      } else if (L2 > 0.f) {
+        const float m = a * (1.f - sp[k].restDistance * tight / std::sqrt(L2));
+        ax = dx * m, ay = dy * m, az = dz * m;
+      }
+    }
+    const float cx = ax - qx, cy = ay - qy, cz = az - qz;  // the correction d
+    if (mj == kFree) {
+      p[j].x -= cx, p[j].y -= cy, p[j].z -= cz;
+      v[j].x -= cx, v[j].y -= cy, v[j].z -= cz;
+    } else if (mj == kSlides) {
+      p[j].x -= cx, p[j].y -= cy;
+    }
+    if (k + 1 < count) {
+      const Vec3 pn = p[sp[k + 1].j];
+      const float ex = pn.x - px, ey = pn.y - py, ez = pn.z - pz;
+      if constexpr (M == kFree) {
+        dx = (ex - ax) + qx, dy = (ey - ay) + qy, dz = (ez - az) + qz;
+      } else if constexpr (M == kSlides) {
+        dx = (ex - ax) + qx, dy = (ey - ay) + qy, dz = ez;
+      } else {
+        dx = ex, dy = ey, dz = ez;
+      }
+    }
+    if constexpr (M == kFree) {
+      px += cx, py += cy, pz += cz;
+      vx += cx, vy += cy, vz += cz;
+    } else if constexpr (M == kSlides) {
+      px += cx, py += cy;
+    }
+  }
+  if constexpr (M == kFree) {
+    p[i] = {px, py, pz};
+    v[i] = {vx, vy, vz};
+  } else if constexpr (M == kSlides) {
+    p[i].x = px, p[i].y = py;
+  }
+}
+
+void SpringPass(StepCtx& c, std::vector<uint8_t>& mode) {
+  const BodySetup& s = c.s;
+  const uint8_t* fixed = s.isFixed.data();
+  const uint8_t* f = c.st.flags.data();
+  for (int i = 0; i < s.vertexCount; ++i) {
+    const bool isFixedNow = fixed[i] || (f[i] & kCurFixed);
+    mode[i] = !isFixedNow ? kFree : (f[i] & kBubble) ? kSlides : kStuck;
+  }
+  const float g = c.st.physicsStrength * c.p.stretchFactor;
+  const float tight = 2.f - c.p.tightnessFactor;
+  Vec3* p = c.st.pos[c.st.write].data();
+  Vec3* v = c.st.velocity.data();
+  const Spring* springs = s.springs.data();
+  const int32_t* order = s.sweepOrder.data();
+  const int32_t* begin = s.sweepBegin.data();
+  const uint8_t* m = mode.data();
+  for (int k = 0; k < s.vertexCount; ++k) {
+    const int i = order[k];
+    const int count = begin[k + 1] - begin[k];
+    if (count == 0) continue;
+    const Spring* sp = springs + begin[k];
+    switch (m[i]) {
+      case kFree: RelaxVertex<kFree>(i, sp, count, p, v, m, g, tight); break;
+      case kSlides: RelaxVertex<kSlides>(i, sp, count, p, v, m, g, tight); break;
+      default: RelaxVertex<kStuck>(i, sp, count, p, v, m, g, tight); break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stage: the physics speed eases toward its target, corrected for the frame duration.
+
+float LerpTimeFactor(float changeRate, float refFPS, float deltaTime) {
+  if (changeRate == 0.f) return 0.f;
+  if (changeRate == 1.f) return 1.f;
+  return 1.f - std::pow(1.f - changeRate, refFPS * deltaTime);
+}
+
+void EasePhysicsSpeed(StepCtx& c) {
+  const float f = Clamp01(LerpTimeFactor(0.8f, c.in.referenceFPS, c.in.dt));
+  const float target = c.p.physicsSpeed;
+  c.st.currentPhysicsSpeed = target + (c.st.currentPhysicsSpeed - target) * f;
+}
+
+class StageTimer {
+ public:
+  explicit StageTimer(Profile* p) : profile_(p) {
+    if (profile_) last_ = std::chrono::steady_clock::now();
+  }
+  void Mark(Stage s) {
+    if (!profile_) return;
+    const auto now = std::chrono::steady_clock::now();
+    profile_->ns[static_cast<int>(s)] =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  Profile* profile_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
+                const FrameInput& input, Host& host, Random& random, Events& events,
+                Profile* profile) {
+  StepResult result;
+  events.Clear();
+  if (profile) *profile = Profile{};
+  if (!input.playMode || setup.vertexCount == 0) return result;
+  result.stepped = true;
+  StepCtx c{setup, state, params, input, host, random, events, result, input.onboardPanelShown};
+  StageTimer timer(profile);
+  ClearFrameFlags(c);
+  timer.Mark(Stage::ClearFlags);
+  TouchPass(c);
+  timer.Mark(Stage::Touches);
+  CreateBubbleEffect(c);
+  timer.Mark(Stage::Bubble);
+  SwapAndCopy(c);
+  timer.Mark(Stage::SwapCopy);
+  VelocityPass(c);
+  timer.Mark(Stage::Velocity);
+  SpringPass(c, state.springMode);
+  timer.Mark(Stage::Springs);
+  RecalcNormals(setup, state);
+  timer.Mark(Stage::Normals);
+  result.uvsChanged = CalculateRefractions(setup, state, params.refractionLevel);
+  timer.Mark(Stage::Refraction);
+  EasePhysicsSpeed(c);
+  timer.Mark(Stage::Easing);
+  return result;
+}
+
+}  // namespace sim
