@@ -32,9 +32,9 @@ unsigned newVoice() {
 }  // namespace
 
 SoundSource::~SoundSource() {
-  if (device_) {
+  if (AudioDevice* d = device_) {
     release();
-    device_->removeSource(this);
+    d->removeSource(this);
   }
 }
 
