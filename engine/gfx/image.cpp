@@ -5,13 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <system_error>
 
 #include <png.h>
 #include <turbojpeg.h>
-#include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/services/files.h"
 
 namespace engine {
 
@@ -230,32 +229,10 @@ std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& p
 }
 
 bool writeFileBytesAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-  std::filesystem::path tmp = path;
-  tmp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      log::warningf("Cannot write {}", path.string());
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      log::warningf("Cannot write {}", path.string());
-      out.close();
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    log::warningf("Cannot write {} ({})", path.string(), ec.message());
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  auto status = writeFileAtomic(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!status) log::warningf("Cannot write {} ({})", path.string(), status.error);
+  return status.ok;
 }
 
 std::optional<Image> loadImageFile(const std::filesystem::path& path) {
