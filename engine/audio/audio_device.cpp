@@ -49,7 +49,7 @@ std::unique_ptr<AudioDevice> AudioDevice::open(const AudioDeviceDesc& desc) {
   d->serial_ = g_nextSerial++;
   bool ok = false;
   if (desc.mode == AudioMode::Default) {
-    ok = d->openDefault();
+    ok = d->openDefault(desc.deviceName);
     if (!ok) {
       if (!g_warnedNoDevice) {
         g_warnedNoDevice = true;
@@ -70,8 +70,8 @@ std::unique_ptr<AudioDevice> AudioDevice::open(const AudioDeviceDesc& desc) {
   return d;
 }
 
-bool AudioDevice::openDefault() {
-  ALCdevice* dev = alcOpenDevice(nullptr);
+bool AudioDevice::openDefault(const std::string& name) {
+  ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
   if (!dev) return false;
   ALCcontext* ctx = alcCreateContext(dev, nullptr);
   if (!ctx || !alcMakeContextCurrent(ctx)) {
@@ -85,8 +85,8 @@ bool AudioDevice::openDefault() {
   ALCint rate = 0;
   alcGetIntegerv(dev, ALC_FREQUENCY, 1, &rate);
   if (rate > 0) sampleRate_ = rate;
-  const ALCchar* name = alcGetString(dev, ALC_DEVICE_SPECIFIER);
-  log::infof("audio: playing on \"{}\"", name ? name : "");
+  const ALCchar* opened = alcGetString(dev, ALC_DEVICE_SPECIFIER);
+  log::infof("audio: playing on \"{}\"", opened ? opened : "");
   return true;
 }
 

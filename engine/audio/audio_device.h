@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -25,6 +26,7 @@ enum class AudioMode {
 /// How to open the audio output.
 struct AudioDeviceDesc {
   AudioMode mode = AudioMode::Default;
+  std::string deviceName;             ///< Default mode: the output device by name; empty: the system's default
   int sampleRate = 44100;             ///< loopback mixing rate, frames per second
   std::filesystem::path recordPath;   ///< loopback only: write everything heard here (stereo 16-bit WAV); empty: none
 };
@@ -68,7 +70,7 @@ class AudioDevice {
   friend class AudioClip;
   friend class SoundSource;
   AudioDevice() = default;
-  bool openDefault();
+  bool openDefault(const std::string& name);
   bool openLoopback(int sampleRate);
   void startRecording(const std::filesystem::path& path);
   unsigned bufferFor(AudioClip& clip);

@@ -2,6 +2,7 @@
 // the listener volume, and clips that cannot be decoded.
 #include <cmath>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <numbers>
 #include <string>
@@ -249,6 +250,32 @@ TEST(AudioWithoutDevice, EverythingIsCallable) {
   AudioListener::setVolume(0.5f);
   EXPECT_FLOAT_EQ(AudioListener::volume(), 0.5f);
   AudioListener::setVolume(1);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(AudioWithoutDevice, MissingOutputGoesOnSilentWithOneWarning) {
+  log::Capture capture;
+  std::vector<float> pcm(4410, 0.5f);  // 0.1 s
+  auto clip = AudioClip::fromSamples(pcm, 1, kRate, "flat");
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto device = AudioDevice::open({.mode = AudioMode::Default, .deviceName = "no such output device"});
+    EXPECT_TRUE(device->active());
+    EXPECT_FALSE(device->audible());
+    SoundSource s;
+    s.setClip(clip);
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+    for (int i = 0; i < 8; ++i) device->advance(1.0 / 40);
+    EXPECT_FALSE(s.isPlaying());  // the silent mix still ends the clip
+  }
+  EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                          [](const log::Capture::Line& l) { return l.level == log::Level::Warning; }),
+            1);
 }
 
 }  // namespace
