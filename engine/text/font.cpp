@@ -7,7 +7,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <hb-ft.h>
 #include <hb.h>
 
 #include "engine/core/log.h"
@@ -94,7 +93,7 @@ struct Font::Impl {
   FT_Face face = nullptr;
   hb_font_t* hb = nullptr;
   ~Impl() {
-    if (hb) hb_font_destroy(hb);  // releases its reference on the face
+    if (hb) hb_font_destroy(hb);
     if (face) FT_Done_Face(face);
   }
 };
@@ -125,8 +124,17 @@ std::unique_ptr<Font> Font::fromData(std::shared_ptr<const std::vector<unsigned 
     log::errorf("Font {} cannot be sized to {} px", name, pixelSize);
     return nullptr;
   }
-  // The HarfBuzz font takes its own reference on the face (released in ~Impl before FT_Done_Face).
-  impl->hb = hb_ft_font_create_referenced(impl->face);
+  // HarfBuzz reads the same bytes with its own OpenType tables (faster than calling FreeType
+  // for every advance); advances are unhinted, matching the light hinting used to rasterise.
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(impl->data->data()),
+                                   static_cast<unsigned>(impl->data->size()), HB_MEMORY_MODE_READONLY,
+                                   nullptr, nullptr);
+  hb_face_t* hbFace = hb_face_create(blob, 0);
+  impl->hb = hb_font_create(hbFace);
+  hb_face_destroy(hbFace);
+  hb_blob_destroy(blob);
+  hb_font_set_scale(impl->hb, pixelSize * 64, pixelSize * 64);
+  hb_font_set_ppem(impl->hb, static_cast<unsigned>(pixelSize), static_cast<unsigned>(pixelSize));
   std::unique_ptr<Font> font(new Font());
   const FT_Size_Metrics& m = impl->face->size->metrics;
   font->metrics_.ascender = static_cast<float>(m.ascender) / 64.0f;

@@ -97,7 +97,13 @@ class Shaper {
           out.push_back(s);
         }
       } else if (f >= 0) {
+        const size_t before = out.size();
         shapeRun(para, start, end, chain_[static_cast<size_t>(f)], out);
+        if (static_cast<size_t>(f) + 1 == chain_.size() && chain_.size() > 1) {
+          // Icons fill the em above the baseline; lower them to sit centred on the text.
+          const float drop = std::round(0.12f * static_cast<float>(chain_.back()->pixelSize()));
+          for (size_t i = before; i < out.size(); ++i) out[i].yOffset -= drop;
+        }
       }
       start = end;
     }
@@ -220,20 +226,21 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style, const TextR
   }
 
   // Ellipsis on a line that is too wide or that ends before the dropped lines.
-  Shaped ellipsisGlyph;
   float ellipsisWidth = 0;
   std::vector<Shaped> ellipsisShaped;
-  if (style.ellipsis) {
+  auto shapeEllipsis = [&] {
+    if (!ellipsisShaped.empty()) return;
     bool unused = false;
     shaper.shape(std::u32string_view(&kEllipsis, 1), ellipsisShaped, unused);
     for (const Shaped& s : ellipsisShaped) ellipsisWidth += s.advance;
-  }
+  };
   if (style.ellipsis) {
     for (size_t li = 0; li < lines.size(); ++li) {
       auto& [pi, line] = lines[li];
       const bool last = li + 1 == lines.size();
       const bool tooWide = limitWidth && line.width > box.width + 0.01f;
       if (!tooWide && !(last && cutLines)) continue;
+      shapeEllipsis();
       const auto& g = paragraphs[pi];
       while (line.end > line.begin &&
              (g[line.end - 1].space || (limitWidth && line.width + ellipsisWidth > box.width + 0.01f))) {
