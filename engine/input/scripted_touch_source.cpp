@@ -17,6 +17,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kMaxTouchIndex = 1'000'000;
+constexpr int kReservedIndex = 99;  // the game's own synthetic touch
 constexpr std::size_t kMaxLines = 10'000'000;
 
 struct LineError {
@@ -67,6 +68,7 @@ TouchEvent readTouch(const json& t, ScriptState& state, std::set<int>& liftedThi
     throw LineError{"a touch needs a \"phase\": down, moved, stationary or up"};
   const std::string& p = ph->get_ref<const std::string&>();
   TouchEvent e{.index = int(idx->get<long long>())};
+  if (e.index == kReservedIndex) throw LineError{"index 99 is kept for the game's own synthetic touch"};
   if (p == "down") e.phase = TouchPhase::Down;
   else if (p == "moved") e.phase = TouchPhase::Moved;
   else if (p == "stationary") e.phase = TouchPhase::Stationary;

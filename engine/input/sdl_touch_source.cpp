@@ -6,6 +6,9 @@
 #include "engine/input/keyboard.h"
 
 namespace engine {
+namespace {
+constexpr int kReservedIndex = 99;  // the game's own synthetic touch
+}  // namespace
 
 std::string keyNameFromScancode(SDL_Scancode code) {
   switch (code) {
@@ -53,6 +56,24 @@ void SdlTouchSource::setWindowMetrics(int windowWidth, int windowHeight, int dra
   windowH_ = windowHeight;
   drawableW_ = drawableWidth;
   drawableH_ = drawableHeight;
+  metricsSet_ = true;
+}
+
+void SdlTouchSource::readMetrics(Uint32 windowId) {
+  if (metricsSet_) return;
+  SDL_Window* w = SDL_GetWindowFromID(windowId);
+  if (!w) return;
+  SDL_GetWindowSize(w, &windowW_, &windowH_);
+  SDL_GetWindowSizeInPixels(w, &drawableW_, &drawableH_);
+}
+
+void SdlTouchSource::releaseEverything() {
+  if (mirrorIndex_ >= 0) emit(mirrorIndex_, TouchPhase::Up, mirrored(mousePos_));
+  if (mouseIndex_ >= 0) emit(mouseIndex_, TouchPhase::Up, mousePos_);
+  mirrorIndex_ = mouseIndex_ = -1;
+  leftHeld_ = rightHeld_ = mirrorKeyHeld_ = false;
+  for (std::string& k : keysHeld_) pending_.keys.push_back({std::move(k), false});
+  keysHeld_.clear();
 }
 
 Vec2 SdlTouchSource::fromWindowPoint(float x, float y) const {
@@ -71,7 +92,7 @@ Vec2 SdlTouchSource::mirrored(Vec2 p) const {
 
 int SdlTouchSource::allocateIndex() {
   int i = 0;
-  while (std::find(usedIndices_.begin(), usedIndices_.end(), i) != usedIndices_.end()) ++i;
+  while (i == kReservedIndex || std::find(usedIndices_.begin(), usedIndices_.end(), i) != usedIndices_.end()) ++i;
   usedIndices_.push_back(i);
   return i;
 }
@@ -105,6 +126,7 @@ void SdlTouchSource::handleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.which == SDL_TOUCH_MOUSEID) return;
+      readMetrics(e.button.windowID);
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
       if (e.button.button == SDL_BUTTON_LEFT) leftHeld_ = down;
       else if (e.button.button == SDL_BUTTON_RIGHT) rightHeld_ = down;
@@ -124,6 +146,7 @@ void SdlTouchSource::handleEvent(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+      readMetrics(e.motion.windowID);
       mousePos_ = fromWindowPoint(float(e.motion.x), float(e.motion.y));
       if (mouseIndex_ >= 0) emit(mouseIndex_, TouchPhase::Moved, mousePos_);
       if (mirrorIndex_ >= 0) emit(mirrorIndex_, TouchPhase::Moved, mirrored(mousePos_));
@@ -132,6 +155,7 @@ void SdlTouchSource::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return;
+      readMetrics(e.tfinger.windowID);
       auto key = std::make_pair(std::int64_t(e.tfinger.touchId), std::int64_t(e.tfinger.fingerId));
       Vec2 p = fromNormalised(e.tfinger.x, e.tfinger.y);
       auto it = fingers_.find(key);
@@ -157,6 +181,11 @@ void SdlTouchSource::handleEvent(const SDL_Event& e) {
       std::string name = keyNameFromScancode(e.key.keysym.scancode);
       if (name.empty()) return;
       pending_.keys.push_back({name, down});
+      if (down) {
+        keysHeld_.push_back(name);
+      } else {
+        std::erase(keysHeld_, name);
+      }
       if (canonicalKeyName(name) == mirrorKeyCanonical_) {
         mirrorKeyHeld_ = down;
         updateMirror();
@@ -168,11 +197,9 @@ void SdlTouchSource::handleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Lift everything held so no touch or key sticks while the window is away.
-        if (mirrorIndex_ >= 0) emit(mirrorIndex_, TouchPhase::Up, mirrored(mousePos_));
-        if (mouseIndex_ >= 0) emit(mouseIndex_, TouchPhase::Up, mousePos_);
-        mirrorIndex_ = mouseIndex_ = -1;
-        leftHeld_ = rightHeld_ = mirrorKeyHeld_ = false;
+        releaseEverything();  // no mouse touch or key sticks while the window is away
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        readMetrics(e.window.windowID);
       }
       break;
     default:

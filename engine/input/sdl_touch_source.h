@@ -39,6 +39,7 @@ class SdlTouchSource final : public TouchSource {
   SdlTouchSource& operator=(const SdlTouchSource&) = delete;
 
   /// Sets the window size in points and its drawable size in pixels (they differ on HiDPI screens).
+  /// Until it is called, the sizes are read from the window an event names (and again on resize).
   void setWindowMetrics(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
   /// Takes one SDL event; events that are not input are ignored.
   void handleEvent(const SDL_Event& e);
@@ -55,10 +56,14 @@ class SdlTouchSource final : public TouchSource {
   int allocateIndex();
   void emit(int index, TouchPhase phase, Vec2 p);
   void updateMirror();
+  void readMetrics(Uint32 windowId);
+  void releaseEverything();
 
   SdlTouchSourceDesc desc_;
   std::string mirrorKeyCanonical_;
   int windowW_ = 0, windowH_ = 0, drawableW_ = 0, drawableH_ = 0;
+  bool metricsSet_ = false;  // by setWindowMetrics; then events never override them
+  std::vector<std::string> keysHeld_;  // key names, to release them when focus is lost
 
   InputFrame pending_;
   std::vector<int> usedIndices_;   // indices of live touches and of those lifted since the last poll

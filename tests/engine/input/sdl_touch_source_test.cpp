@@ -126,6 +126,15 @@ TEST_F(SdlFixture, KeysTextAndSteadyAccelerometer) {
   EXPECT_EQ(input.typedText(), "ab");
   EXPECT_EQ(input.acceleration(), (Vec3{0, -1, 0}));
   EXPECT_EQ(keyNameFromScancode(SDL_SCANCODE_N), "N");
+
+  // Losing focus lifts the mouse touch and every held key.
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  frame({mouseButton(true, SDL_BUTTON_LEFT, 1, 1)});
+  frame({focus});
+  EXPECT_TRUE(kb.wentUp("Tab") && kb.wentUp("LeftShift") && !kb.held("LeftControl"));
+  EXPECT_TRUE(input.touches().touches()[0].wentUp());
   EXPECT_EQ(keyNameFromScancode(SDL_SCANCODE_BACKSPACE), "Backspace");
 }
 

@@ -201,6 +201,7 @@ TEST(TouchScript, ErrorsNameTheLine) {
       {R"({"acceleration":[0,1]})", 1, "acceleration"},
       {R"({"keys":"Tab"})", 1, "\"keys\" must be an array"},
       {"[1,2]", 1, "must be a JSON object"},
+      {R"({"touches":[{"index":99,"phase":"down","x":1,"y":1}]})", 1, "index 99"},
   };
   for (const Case& c : cases) {
     TouchScriptResult r = ScriptedTouchSource::parse(c.script, "s.jsonl");
