@@ -82,6 +82,7 @@ class Resources {
 
   std::filesystem::path root_;
   std::map<std::type_index, Kind> kinds_;
+  std::vector<std::string> loading_;  // paths being loaded now (a resource that needs itself fails)
 };
 
 }  // namespace engine

@@ -43,6 +43,8 @@ class Scene {
   GameObject* instantiate(ObjectId original, GameObject* parent = nullptr);
   /// Queues an object (and its subtree) for destruction at the end of the frame.
   void destroy(GameObject* object);
+  /// Destroys an object and its subtree now (loaders and tools; never during a frame walk).
+  void destroyImmediate(GameObject* object);
 
   /// The scene roots in order.
   const std::vector<GameObject*>& roots() const { return roots_; }
@@ -105,6 +107,7 @@ class Scene {
   void stamp(Sequence& sequence);
   bool due(Wait& wait, FramePhase phase) const;
   void sweepSequences();
+  void purge();
 
   Engine* engine_;
   std::vector<Slot> slots_;
@@ -114,10 +117,10 @@ class Scene {
   std::vector<Component*> components_;     // every live component, creation order
   std::vector<Component*> pendingStart_;   // created, start not yet called
   std::vector<ObjectId> destroyQueue_;
+  std::vector<std::unique_ptr<GameObject>> graveyard_;  // freed objects, deleted after the lists are compacted
   std::vector<std::unique_ptr<Running>> sequences_;
   std::uint64_t nextSequenceId_ = 1;
   FramePhase phase_ = FramePhase::Idle;
-  bool componentsDirty_ = false;
 };
 
 }  // namespace engine

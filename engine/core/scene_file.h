@@ -41,10 +41,12 @@ struct ObjectTemplate {
   ObjectId root;  // a template object of the scene (never active)
 };
 
-/// Loads a scene file's objects into the engine's scene (added after the roots already there).
-LoadResult loadSceneFile(Engine& engine, const std::filesystem::path& file);
+/// Loads a scene file's objects into the engine's scene. With replace, what is not persistent is
+/// destroyed first (only once the file has loaded, so a bad file leaves the scene as it was);
+/// otherwise the objects are added after the roots already there.
+LoadResult loadSceneFile(Engine& engine, const std::filesystem::path& file, bool replace = false);
 /// Loads scene JSON text; name is used in error messages.
-LoadResult loadSceneText(Engine& engine, const std::string& text, const std::string& name);
+LoadResult loadSceneText(Engine& engine, const std::string& text, const std::string& name, bool replace = false);
 
 /// Registers the object-template loader (".json") with the engine's resources.
 void registerTemplateLoader(Engine& engine);

@@ -89,9 +89,10 @@ struct WaitAwaiter {
 /// Awaiter of an inner sequence: the inner one runs at once; the outer one goes on after its end.
 struct SequenceAwaiter {
   Sequence inner;
+  Sequence::Handle outer{};
   bool await_ready();
   void await_suspend(Sequence::Handle h) noexcept;
-  void await_resume() noexcept {}
+  void await_resume() noexcept;
 };
 
 /// Waits until the next frame's sequence phase.
