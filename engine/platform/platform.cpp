@@ -1,0 +1,218 @@
+#include "engine/platform/platform.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <SDL.h>
+
+#include "engine/core/log.h"
+#include "engine/gfx/gpu.h"
+
+namespace engine {
+
+int Platform::addSdlEventListener(std::function<void(const SDL_Event&)> listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void Platform::removeSdlEventListener(int handle) {
+  std::erase_if(listeners_, [&](const auto& l) { return l.first == handle; });
+}
+
+void Platform::dispatch(const SDL_Event& event) {
+  // Copy: a listener may remove itself.
+  auto listeners = listeners_;
+  for (auto& [h, fn] : listeners) fn(event);
+}
+
+namespace {
+
+// Shared by both backends: SDL video, one GL context, events and read-back.
+class SdlPlatformBase : public Platform {
+ public:
+  SdlPlatformBase(bool headless, int fps) : headless_(headless) { setTargetFrameRate(fps); }
+  ~SdlPlatformBase() override {
+    if (context_) {
+      gpu::contextDestroyed();
+      SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool start(const PlatformOptions& o) {
+    if (headless_) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (o.mouseTouchEvents) SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      log::errorf("Platform: cannot start video ({})", SDL_GetError());
+      return false;
+    }
+    videoStarted_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!headless_ && o.fallbackToHeadless && driver &&
+        (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
+      log::warningf("Platform: no display (video driver {})", driver);
+      return false;
+    }
+    PixelSize size = o.size;
+    if (size.width <= 0 || size.height <= 0) size = headless_ ? PixelSize{1080, 1920} : PixelSize{540, 960};
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (!headless_) flags |= SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Desktop GL 3.3 core first, then GLES 3.0.
+    struct Attempt { int profile, major, minor; const char* name; };
+    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, "OpenGL 3.3 core"},
+                                {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, "OpenGL ES 3.0"}};
+    for (const Attempt& a : attempts) {
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+      window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.width,
+                                 size.height, flags);
+      if (!window_) {
+        log::warningf("Platform: cannot open a window for {} ({})", a.name, SDL_GetError());
+        continue;
+      }
+      context_ = SDL_GL_CreateContext(window_);
+      if (context_) break;
+      log::warningf("Platform: no {} context ({})", a.name, SDL_GetError());
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+    if (!context_) {
+      log::error("Platform: no graphics context: OpenGL 3.3 core or OpenGL ES 3.0 is required");
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(0);  // paced by the frame clock, not by vertical sync
+    gpu::contextCreated();
+    if (!gpu::checkRequiredFeatures()) return false;
+    refreshSize();
+    startCounter_ = lastCounter_ = SDL_GetPerformanceCounter();
+    nextFrame_ = startCounter_;
+    log::infof("Platform: {} {}x{}, {}", headless_ ? "headless" : "window", size_.width, size_.height,
+               gpu::describeContext());
+    return true;
+  }
+
+  bool pollEvents() override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) quit_ = true;
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+        refreshSize();
+      dispatch(e);
+    }
+    return !quit_;
+  }
+
+  PixelSize screenSize() const override { return size_; }
+
+  uint64_t frameCount() const override { return frames_; }
+
+  std::optional<Image> readScreen() override {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Image img;
+    img.width = size_.width;
+    img.height = size_.height;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    img.flipVertically();
+    for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;  // the screen is opaque
+    return img;
+  }
+
+  std::string describe() const override {
+    return std::string(headless_ ? "headless" : "window") + ", " + gpu::describeContext();
+  }
+
+ protected:
+  void refreshSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    size_ = {std::max(w, 1), std::max(h, 1)};
+  }
+
+  bool headless_;
+  bool videoStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  PixelSize size_{};
+  uint64_t frames_ = 0;
+  double frameTime_ = 0;
+  Uint64 startCounter_ = 0, lastCounter_ = 0, nextFrame_ = 0;
+};
+
+/// The SDL window: resizable, HiDPI aware, paced to the target rate with vertical sync off.
+class SdlWindowPlatform final : public SdlPlatformBase {
+ public:
+  explicit SdlWindowPlatform(int fps) : SdlPlatformBase(false, fps) {}
+
+  void present() override {
+    ++frames_;
+    SDL_GL_SwapWindow(window_);
+    // Sleep most of the wait, spin the last millisecond.
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 step = freq / static_cast<Uint64>(targetFrameRate_);
+    nextFrame_ += step;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now > nextFrame_ + step) nextFrame_ = now;  // fell behind: do not try to catch up
+    while (now < nextFrame_) {
+      const Uint64 ms = (nextFrame_ - now) * 1000 / freq;
+      if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
+      now = SDL_GetPerformanceCounter();
+    }
+    frameTime_ = static_cast<double>(now - lastCounter_) / static_cast<double>(freq);
+    lastCounter_ = now;
+  }
+  double time() const override {
+    return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  }
+  double frameTime() const override { return frames_ == 0 ? 1.0 / targetFrameRate_ : frameTime_; }
+};
+
+/// The headless twin: offscreen context, fixed frame time, never sleeps.
+class HeadlessPlatform final : public SdlPlatformBase {
+ public:
+  explicit HeadlessPlatform(int fps) : SdlPlatformBase(true, fps) {}
+  void present() override {
+    ++frames_;
+    glFlush();
+  }
+  double time() const override { return static_cast<double>(frames_) / targetFrameRate_; }
+  double frameTime() const override { return 1.0 / targetFrameRate_; }
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> createPlatform(const PlatformOptions& options) {
+  if (options.headless) {
+    auto h = std::make_unique<HeadlessPlatform>(options.targetFrameRate);
+    if (h->start(options)) return h;
+    return nullptr;
+  }
+  {
+    auto w = std::make_unique<SdlWindowPlatform>(options.targetFrameRate);
+    if (w->start(options)) return w;
+  }
+  if (options.fallbackToHeadless) {
+    log::warning("Platform: no window could be opened; running headless instead");
+    PlatformOptions o = options;
+    o.headless = true;
+    o.size = {};
+    auto h = std::make_unique<HeadlessPlatform>(options.targetFrameRate);
+    if (h->start(o)) return h;
+  }
+  return nullptr;
+}
+
+}  // namespace engine
