@@ -65,6 +65,16 @@ std::string ReorderToVisual(std::string_view utf8, const ReorderOptions& options
   return encodeUtf8(out);
 }
 
+BaseDirection paragraphDirection(std::u32string_view text) {
+  if (text.empty()) return BaseDirection::LeftToRight;
+  std::vector<FriBidiChar> str(text.begin(), text.end());
+  std::vector<FriBidiCharType> types(str.size());
+  fribidi_get_bidi_types(str.data(), static_cast<FriBidiStrIndex>(str.size()), types.data());
+  return fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(types.size())) == FRIBIDI_PAR_RTL
+             ? BaseDirection::RightToLeft
+             : BaseDirection::LeftToRight;
+}
+
 bool hasRightToLeft(std::string_view utf8) {
   for (char32_t c : decodeUtf8(utf8)) {
     const FriBidiCharType t = fribidi_get_bidi_type(c);

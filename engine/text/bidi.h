@@ -28,6 +28,9 @@ std::string ReorderToVisual(std::string_view utf8, const ReorderOptions& options
 /// Code-point form of ReorderToVisual for a single paragraph (no separators expected).
 std::u32string reorderParagraph(std::u32string_view logical, const ReorderOptions& options = {});
 
+/// Direction of a paragraph by its first strong character (LeftToRight when it has none).
+BaseDirection paragraphDirection(std::u32string_view text);
+
 /// True when the text holds a character of a right-to-left script (Hebrew, Arabic, ...).
 bool hasRightToLeft(std::string_view utf8);
 

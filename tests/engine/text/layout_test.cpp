@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/text/bidi.h"
+#include "engine/text/bidi_wrap.h"
 #include "engine/text/icons.h"
 #include "engine/text/utf8.h"
 #include "text_fixture.h"
@@ -169,6 +170,26 @@ TEST_F(Layout, DrawsInTheGivenOrderWithoutReordering) {
       EXPECT_LT(a.quads[i - 1].x0, a.quads[i].x0);
     }
   }
+}
+
+}  // namespace
+}  // namespace engine::text
+
+namespace engine::text {
+namespace {
+
+TEST_F(Layout, WrappedRightToLeftLabelKeepsItsFirstWordsOnTheFirstLine) {
+  TextStyle s;
+  // alef x3, bet x3, gimel x3: two words fit on a line
+  const std::string logical = "\xD7\x90\xD7\x90\xD7\x90 \xD7\x91\xD7\x91\xD7\x91 \xD7\x92\xD7\x92\xD7\x92";
+  const float twoWords = width(ReorderToVisual("\xD7\x90\xD7\x90\xD7\x90 \xD7\x91\xD7\x91\xD7\x91"));
+  EXPECT_EQ(decodeUtf8(ReorderToVisualWrapped(logical, s, twoWords + 1, testFonts(), atlas_)),
+            U"\u05D1\u05D1\u05D1 \u05D0\u05D0\u05D0\n\u05D2\u05D2\u05D2");
+  EXPECT_EQ(ReorderToVisualWrapped(logical, s, 0, testFonts(), atlas_), ReorderToVisual(logical));
+  // A line that starts with a Latin word keeps the right-to-left direction of its paragraph.
+  const std::string mixed = "\xD7\x90\xD7\x90\xD7\x90 abc \xD7\x91";
+  const std::string wrapped = ReorderToVisualWrapped(mixed, s, width("abc \xD7\x91") + 1, testFonts(), atlas_);
+  EXPECT_EQ(decodeUtf8(wrapped), U"\u05D0\u05D0\u05D0\n\u05D1 abc");
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ struct Canvas {
 
 TEST(SampleRender, WritesAPngOfMixedScripts) {
   GlyphAtlas atlas;
-  Canvas canvas(900, 760);
+  Canvas canvas(900, 830);
   const ColorRGBA ink{0.16f, 0.12f, 0.22f, 1};
   const ColorRGBA accent{0.55f, 0.25f, 0.75f, 1};
   struct Item { std::string text; TextStyle style; TextRect box; };
@@ -121,6 +121,10 @@ TEST(SampleRender, WritesAPngOfMixedScripts) {
        wrapped, {200, 430, 500, 130}},
       {"This label is far too long for its box and ends with an ellipsis", cut, {20, 580, 520, 50}},
       {"Clipped label that runs past the right edge of its box", style(30, accent), {20, 650, 420, 50}},
+      // Pointed Hebrew "shalom" and vowelled Arabic "marhaban", bold, with their marks.
+      {ReorderToVisual("\xD7\xA9\xD7\x81\xD6\xB8\xD7\x9C\xD7\x95\xD6\xB9\xD7\x9D  "
+                       "\xD9\x85\xD9\x8E\xD8\xB1\xD9\x92\xD8\xAD\xD9\x8E\xD8\xA8\xD9\x8B\xD8\xA7"),
+       style(44, ink, HAlign::Center, true), {20, 720, 860, 90}},
   };
   for (const auto& item : items) {
     canvas.frame(item.box);
