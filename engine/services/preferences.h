@@ -8,6 +8,7 @@
 // converts between kinds. A set of another kind replaces the value and its kind.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
