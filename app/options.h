@@ -1,0 +1,43 @@
+#pragma once
+// The command line of the program.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+/// Everything the command line sets. Options of other subsystems go in their own part below.
+struct AppOptions {
+  // Running.
+  bool headless = false;                 // --headless: offscreen, fixed frame time, no sleeping
+  std::int64_t frames = -1;              // --frames N: stop after N frames (-1: until quit)
+  std::uint64_t seed = 0;                // --seed N: the random generator's seed
+  double fixedDt = 1.0 / 40.0;           // --fixed-dt S: headless frame time, seconds
+  std::filesystem::path scene;           // --scene FILE: start in this scene file (default: build index 0)
+  // Folders.
+  std::filesystem::path dataDir;         // --data-dir DIR: the persistent data folder
+  std::filesystem::path appFiles;        // --app-files DIR: the read-only app files
+  bool authoring = false;                // --authoring: behave as the authoring environment
+  // Rendering (window size, screenshots, recording): added with the rendering backend.
+  // Input and audio (input script, audio output file): added with the input and audio backends.
+};
+
+/// Registers the core options (running, folders) on the parser.
+void addCoreOptions(CLI::App& cli, AppOptions& options);
+/// Registers the rendering options (--size, --screenshot, --record, --record-frames).
+void addRenderOptions(CLI::App& cli, AppOptions& options);
+/// Registers the input and audio options (--script, --audio-out).
+void addInputOptions(CLI::App& cli, AppOptions& options);
+
+/// Options, or the exit code when the program should end now (0 after --help or --version,
+/// 2 for bad arguments, with the reason on stderr).
+struct ParsedOptions {
+  std::optional<AppOptions> options;
+  int exitCode = 0;
+};
+ParsedOptions parseCommandLine(int argc, char** argv);
+
+}  // namespace app
