@@ -539,9 +539,9 @@ class Mapper {
   bool materialValue(std::string_view cls, std::string_view m, const nrbf::Value& v, std::optional<MaterialData>& out) {
     out.reset();
     if (v.kind == nrbf::ValueKind::Null) return true;
+    if (v.kind == nrbf::ValueKind::Object && !enter(v.object)) return false;
     const nrbf::Object* o = classObject(v);
     if (!o || g_.classOf(*o).name != "MaterialData") return wrong(cls, m, v, "a 'MaterialData'");
-    if (!enter(v.object)) return false;
     out.emplace();
     bool ok = material(*o, *out);
     leave();
@@ -580,6 +580,7 @@ class Mapper {
     out.reset();
     if (v.kind == nrbf::ValueKind::Null) return true;
     if (v.kind != nrbf::ValueKind::Object) return wrong(cls, m, v, "an array of 'MaterialData'");
+    if (!enter(v.object)) return false;
     const auto& a = g_.objects[v.object];
     bool classElements = a.element.type == BinaryType::Class || a.element.type == BinaryType::Object;
     if (a.kind != nrbf::ObjectKind::Array || a.rank != 1 || !classElements)
@@ -587,7 +588,6 @@ class Mapper {
     if (a.length > MAX_CHILD_MATERIALS)
       return fail(fmt::format("member '{}' of '{}' holds {} materials, more than {}", m, cls, a.length,
                               MAX_CHILD_MATERIALS));
-    if (!enter(v.object)) return false;
     auto& list = out.emplace();
     list.reserve(a.length);
     for (const auto& e : std::span<const nrbf::Value>(g_.values.data() + a.first, a.count)) {
