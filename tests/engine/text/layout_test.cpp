@@ -194,3 +194,40 @@ TEST_F(Layout, WrappedRightToLeftLabelKeepsItsFirstWordsOnTheFirstLine) {
 
 }  // namespace
 }  // namespace engine::text
+
+#include <random>
+
+namespace engine::text {
+namespace {
+
+// Random bytes mixed with pieces of real scripts: reordering and layout never fail and never
+// draw outside the box.
+TEST_F(Layout, RandomInputStaysInsideItsBox) {
+  const std::string pieces[] = {"\xD7\xA9\xD7\x9C", "\xD9\x84\xD8\xA7", "ab ", " ", "\n", "\xCC\x81",
+                                "\xE2\x80\x8F", "(", "12", "\xEE\xA2\xB8", "\xE4\xB8\x80", "\t"};
+  std::mt19937 rng(11);
+  TextStyle s;
+  s.wrap = true;
+  s.ellipsis = true;
+  const TextRect box{5, 7, 90, 60};
+  for (int round = 0; round < 150; ++round) {
+    std::string text;
+    const int parts = static_cast<int>(rng() % 24);
+    for (int i = 0; i < parts; ++i) {
+      if (rng() % 3 == 0) text.push_back(static_cast<char>(rng() & 0xFF));
+      else text += pieces[rng() % std::size(pieces)];
+    }
+    s.size = static_cast<float>(8 + rng() % 40);
+    s.hAlign = static_cast<HAlign>(rng() % 3);
+    s.vAlign = static_cast<VAlign>(rng() % 3);
+    const TextLayout l = lay(ReorderToVisual(text), s, box);
+    expectInside(l, box);
+    for (const auto& q : l.quads) {
+      ASSERT_LE(q.u0, q.u1);
+      ASSERT_LE(q.v0, q.v1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine::text
