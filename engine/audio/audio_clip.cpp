@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include <sndfile.h>
 
@@ -34,7 +36,77 @@ bool shapeOk(int channels, int sampleRate, std::int64_t frames, const std::strin
   return true;
 }
 
+// Reads every frame of an open file; closes it.
+std::shared_ptr<AudioClip> readAll(SNDFILE* f, const SF_INFO& info, std::string name, std::string shownName) {
+  if (!shapeOk(info.channels, info.samplerate, info.frames, shownName)) {
+    sf_close(f);
+    return nullptr;
+  }
+  std::vector<float> pcm(std::size_t(info.frames) * std::size_t(info.channels));
+  sf_count_t got = sf_readf_float(f, pcm.data(), info.frames);
+  sf_close(f);
+  if (got <= 0) {
+    log::errorf("sound clip '{}' cannot be decoded: no samples could be read", shownName);
+    return nullptr;
+  }
+  pcm.resize(std::size_t(got) * std::size_t(info.channels));
+  std::vector<std::int16_t> samples(pcm.size());
+  std::transform(pcm.begin(), pcm.end(), samples.begin(), toPcm16);
+  return AudioClip::fromPcm16(std::move(name), info.channels, info.samplerate, std::move(samples));
+}
+
+// libsndfile reading from a span.
+struct MemoryFile {
+  std::span<const std::byte> bytes;
+  sf_count_t pos = 0;
+};
+
+SF_VIRTUAL_IO memoryIo() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* user) { return sf_count_t(static_cast<MemoryFile*>(user)->bytes.size()); };
+  io.seek = [](sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t size = sf_count_t(m->bytes.size());
+    sf_count_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? size : 0;
+    m->pos = std::clamp<sf_count_t>(base + offset, 0, size);
+    return m->pos;
+  };
+  io.read = [](void* ptr, sf_count_t count, void* user) {
+    auto* m = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::clamp<sf_count_t>(count, 0, sf_count_t(m->bytes.size()) - m->pos);
+    std::memcpy(ptr, m->bytes.data() + m->pos, std::size_t(n));
+    m->pos += n;
+    return n;
+  };
+  io.write = [](const void*, sf_count_t, void*) { return sf_count_t(0); };
+  io.tell = [](void* user) { return static_cast<MemoryFile*>(user)->pos; };
+  return io;
+}
+
 }  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::fromPcm16(std::string name, int channels, int sampleRate,
+                                                std::vector<std::int16_t> samples) {
+  if (channels < 1 || samples.size() % std::size_t(channels) != 0) {
+    log::errorf("sound clip '{}': {} samples do not fill {} channels", name, samples.size(), channels);
+    return nullptr;
+  }
+  if (!shapeOk(channels, sampleRate, std::int64_t(samples.size() / std::size_t(channels)), name)) return nullptr;
+  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), channels, sampleRate, std::move(samples)));
+}
+
+std::shared_ptr<AudioClip> AudioClip::decode(std::span<const std::byte> bytes, std::string name) {
+  MemoryFile file{bytes};
+  SF_VIRTUAL_IO io = memoryIo();
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&io, SFM_READ, &info, &file);
+  if (!f) {
+    log::errorf("sound clip '{}' cannot be decoded: {}", name, sf_strerror(nullptr));
+    return nullptr;
+  }
+  std::string shown = name;
+  return readAll(f, info, std::move(name), shown);
+}
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<std::int16_t> samples)
     : name_(std::move(name)), channels_(channels), sampleRate_(sampleRate), samples_(std::move(samples)) {}
@@ -52,34 +124,14 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::filesystem::path& path) {
     log::errorf("sound clip '{}' cannot be decoded: {}", name, sf_strerror(nullptr));
     return nullptr;
   }
-  if (!shapeOk(info.channels, info.samplerate, info.frames, name)) {
-    sf_close(f);
-    return nullptr;
-  }
-  std::vector<float> pcm(std::size_t(info.frames) * std::size_t(info.channels));
-  sf_count_t got = sf_readf_float(f, pcm.data(), info.frames);
-  sf_close(f);
-  if (got <= 0) {
-    log::errorf("sound clip '{}' cannot be decoded: no samples could be read", name);
-    return nullptr;
-  }
-  pcm.resize(std::size_t(got) * std::size_t(info.channels));
-  std::vector<std::int16_t> samples(pcm.size());
-  std::transform(pcm.begin(), pcm.end(), samples.begin(), toPcm16);
-  return std::shared_ptr<AudioClip>(
-      new AudioClip(path.filename().string(), info.channels, info.samplerate, std::move(samples)));
+  return readAll(f, info, path.filename().string(), name);
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromSamples(std::span<const float> interleaved, int channels, int sampleRate,
                                                   std::string name) {
-  if (channels < 1 || interleaved.size() % std::size_t(channels) != 0) {
-    log::errorf("sound clip '{}': {} samples do not fill {} channels", name, interleaved.size(), channels);
-    return nullptr;
-  }
-  if (!shapeOk(channels, sampleRate, std::int64_t(interleaved.size() / std::size_t(channels)), name)) return nullptr;
   std::vector<std::int16_t> samples(interleaved.size());
   std::transform(interleaved.begin(), interleaved.end(), samples.begin(), toPcm16);
-  return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), channels, sampleRate, std::move(samples)));
+  return fromPcm16(std::move(name), channels, sampleRate, std::move(samples));
 }
 
 }  // namespace engine

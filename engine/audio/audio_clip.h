@@ -1,5 +1,6 @@
 #pragma once
 // A decoded sound clip (16-bit PCM, mono or stereo) that sound sources play.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -15,9 +16,14 @@ class AudioClip {
  public:
   /// Decodes a WAV or OGG file (anything libsndfile reads); on failure logs an error and gives null.
   static std::shared_ptr<AudioClip> load(const std::filesystem::path& path);
+  /// Decodes a whole WAV or OGG file held in memory; `name` is used in messages. Null (and an error) on failure.
+  static std::shared_ptr<AudioClip> decode(std::span<const std::byte> bytes, std::string name);
   /// Makes a clip from interleaved samples in [-1, 1]; null (and an error) when the shape is bad.
   static std::shared_ptr<AudioClip> fromSamples(std::span<const float> interleaved, int channels, int sampleRate,
                                                 std::string name);
+  /// Makes a clip from interleaved 16-bit samples; null (and an error) when the shape is bad.
+  static std::shared_ptr<AudioClip> fromPcm16(std::string name, int channels, int sampleRate,
+                                              std::vector<std::int16_t> samples);
 
   ~AudioClip();
   AudioClip(const AudioClip&) = delete;

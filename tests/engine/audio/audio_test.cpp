@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -222,6 +224,19 @@ TEST_F(AudioFixture, OggClipsDecodeAndBadClipsStaySilent) {
   EXPECT_EQ(bad, nullptr);
   EXPECT_TRUE(capture.contains(log::Level::Error, "bad.ogg"));
   EXPECT_EQ(AudioClip::load(dir / "missing.wav"), nullptr);
+
+  // The same decoder reads from memory: the good WAV decodes, its first half does not break it.
+  std::ifstream in(dir / "tone.wav", std::ios::binary);
+  std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto bytes = std::as_bytes(std::span(raw));
+  auto fromMemory = AudioClip::decode(bytes, "tone in memory");
+  ASSERT_NE(fromMemory, nullptr);
+  EXPECT_EQ(fromMemory->frames(), tone->frames());
+  auto half = AudioClip::decode(bytes.first(bytes.size() / 2), "half");
+  if (half) {
+    EXPECT_LT(half->frames(), tone->frames());
+  }
+  EXPECT_EQ(AudioClip::decode(bytes.first(10), "ten bytes"), nullptr);
 
   SoundSource s;
   s.setClip(bad);
