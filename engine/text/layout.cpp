@@ -97,12 +97,10 @@ class Shaper {
           out.push_back(s);
         }
       } else if (f >= 0) {
-        const size_t before = out.size();
-        shapeRun(para, start, end, chain_[static_cast<size_t>(f)], out);
         if (static_cast<size_t>(f) + 1 == chain_.size() && chain_.size() > 1) {
-          // Icons fill the em above the baseline; lower them to sit centred on the text.
-          const float drop = std::round(0.12f * static_cast<float>(chain_.back()->pixelSize()));
-          for (size_t i = before; i < out.size(); ++i) out[i].yOffset -= drop;
+          placeIcons(para, start, end, chain_.back(), out);
+        } else {
+          shapeRun(para, start, end, chain_[static_cast<size_t>(f)], out);
         }
       }
       start = end;
@@ -132,6 +130,21 @@ class Shaper {
       s.xOffset = static_cast<float>(pos[i].x_offset) / 64.0f;
       s.yOffset = static_cast<float>(pos[i].y_offset) / 64.0f;
       s.space = s.cluster < para.size() && isBreakSpace(para[s.cluster]);
+      out.push_back(s);
+    }
+  }
+
+  // Icons need no shaping: one glyph per code point, each lowered from the em above the
+  // baseline to sit centred on the text.
+  static void placeIcons(std::u32string_view para, size_t start, size_t end, Font* font, std::vector<Shaped>& out) {
+    const float drop = std::round(0.12f * static_cast<float>(font->pixelSize()));
+    for (size_t i = start; i < end; ++i) {
+      Shaped s;
+      s.font = font;
+      s.glyph = font->glyphIndex(para[i]);
+      s.cluster = static_cast<std::uint32_t>(i);
+      s.advance = static_cast<float>(hb_font_get_glyph_h_advance(font->hbFont(), s.glyph)) / 64.0f;
+      s.yOffset = -drop;
       out.push_back(s);
     }
   }
