@@ -51,9 +51,7 @@ void TouchInput::beginFrame(std::span<const TouchEvent> events, float dt) {
 }
 
 void TouchInput::press(const TouchEvent& e) {
-  // A touch lifted this frame whose index comes back at once makes room for the new one.
-  std::erase_if(touches_, [&](const Touch& t) { return t.index == e.index; });
-  std::erase(liftNextFrame_, e.index);
+  // A touch with this index lifted this frame stays for its lifted frame beside the new one.
   touches_.push_back(Touch{.index = e.index,
                            .held = true,
                            .heldBefore = false,
@@ -63,9 +61,13 @@ void TouchInput::press(const TouchEvent& e) {
 }
 
 const Touch* TouchInput::find(int index) const {
-  for (const Touch& t : touches_)
-    if (t.index == index) return &t;
-  return nullptr;
+  const Touch* lifted = nullptr;
+  for (const Touch& t : touches_) {
+    if (t.index != index) continue;
+    if (t.held) return &t;
+    lifted = &t;
+  }
+  return lifted;
 }
 
 Touch* TouchInput::findMutable(int index) {

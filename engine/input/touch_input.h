@@ -4,7 +4,8 @@
 //
 // A touch that goes down appears held and not held before; while it lasts it keeps its index;
 // when it goes up it appears once more, not held but held before, and is then dropped. A touch
-// that goes down and up within one frame is held for that frame and lifted in the next.
+// that goes down and up within one frame is held for that frame and lifted in the next. When an
+// index comes back while its old touch shows its lifted frame, both are listed for that frame.
 #include <functional>
 #include <span>
 #include <vector>
@@ -25,7 +26,7 @@ class TouchInput {
 
   /// The current touches, in the order they went down.
   const std::vector<Touch>& touches() const { return touches_; }
-  /// The touch with this index, or nullptr.
+  /// The touch with this index (the held one when a lifted touch shares it this frame), or nullptr.
   const Touch* find(int index) const;
 
   /// Flags a touch as started over the interface (the UI toolkit calls this when it begins on an element).

@@ -93,6 +93,9 @@ TEST(TouchInput, TwoTouchesKeepTheirOwnIndices) {
 TEST(TouchInput, DownAndUpInOneFrameGivesOneHeldAndOneLiftedFrame) {
   ScriptRun run(R"({"touches":[{"index":3,"phase":"down","x":5,"y":6},{"index":3,"phase":"up","x":7,"y":8}]}
 {}
+{}
+{"touches":[{"index":3,"phase":"down","x":5,"y":6},{"index":3,"phase":"up","x":7,"y":8}]}
+{"touches":[{"index":3,"phase":"down","x":1,"y":1}]}
 {})");
   const Touch* t = run.step().find(3);
   ASSERT_NE(t, nullptr);
@@ -102,6 +105,17 @@ TEST(TouchInput, DownAndUpInOneFrameGivesOneHeldAndOneLiftedFrame) {
   EXPECT_TRUE(t->wentUp());
   EXPECT_EQ(t->position, (Vec2{7, 8}));
   EXPECT_EQ(run.step().find(3), nullptr);
+
+  // The index comes back while the tap shows its lifted frame: both are listed that frame.
+  run.step();
+  const TouchInput& ti = run.step();
+  ASSERT_EQ(ti.touches().size(), 2u);
+  EXPECT_TRUE(ti.touches()[0].wentUp());
+  EXPECT_TRUE(ti.touches()[1].wentDown());
+  EXPECT_EQ(ti.find(3), &ti.touches()[1]);
+  run.step();
+  ASSERT_EQ(ti.touches().size(), 1u);
+  EXPECT_TRUE(ti.touches()[0].held && ti.touches()[0].heldBefore);
 }
 
 TEST(TouchInput, StartedOverUIStaysUntilLiftedAndDisableFingersFlagsEveryTouch) {
