@@ -353,4 +353,42 @@ Vec2 measureText(std::string_view utf8, const TextStyle& style, float maxWidth, 
   return layoutText(utf8, s, {0, 0, maxWidth, 0}, fonts, atlas).naturalSize;
 }
 
+std::vector<float> caretStops(std::string_view utf8, const TextStyle& style, FontSet& fonts) {
+  const int px = std::clamp(static_cast<int>(std::lround(style.size)), 1, 512);
+  Shaper shaper(fonts, fonts.chain(style.weight, px));
+  const std::u32string text = decodeUtf8(utf8);
+  std::vector<Shaped> glyphs;
+  bool missing = false;
+  shaper.shape(text, glyphs, missing);
+  std::vector<float> clusterWidth(text.size() + 1, 0.0f);
+  std::vector<bool> starts(text.size() + 1, false);
+  starts[text.size()] = true;
+  for (const Shaped& g : glyphs) {
+    if (g.cluster >= text.size()) continue;
+    clusterWidth[g.cluster] += g.advance;
+    starts[g.cluster] = true;
+  }
+  std::vector<float> stops(text.size() + 1, 0.0f);
+  float x = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t j = i + 1;
+    while (!starts[j]) ++j;
+    const float share = clusterWidth[i] / static_cast<float>(j - i);
+    for (size_t k = i; k < j; ++k) {
+      stops[k] = x;
+      x += share;
+    }
+    i = j;
+  }
+  stops[text.size()] = x;
+  return stops;
+}
+
+size_t caretIndexAt(const std::vector<float>& stops, float x) {
+  size_t best = 0;
+  for (size_t i = 1; i < stops.size(); ++i)
+    if (std::abs(stops[i] - x) < std::abs(stops[best] - x)) best = i;
+  return best;
+}
+
 }  // namespace engine::text

@@ -66,4 +66,11 @@ TextLayout layoutText(std::string_view utf8, const TextStyle& style, const TextR
 Vec2 measureText(std::string_view utf8, const TextStyle& style, float maxWidth, FontSet& fonts,
                  GlyphAtlas& atlas);
 
+/// Caret x positions for one line set from x = 0 in the order given: entry i is the pen position
+/// before code point i (n + 1 entries for n code points; ligatures share their width evenly).
+std::vector<float> caretStops(std::string_view utf8, const TextStyle& style, FontSet& fonts);
+
+/// The code-point index whose caret stop is nearest to x.
+size_t caretIndexAt(const std::vector<float>& stops, float x);
+
 }  // namespace engine::text

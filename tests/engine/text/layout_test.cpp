@@ -231,3 +231,28 @@ TEST_F(Layout, RandomInputStaysInsideItsBox) {
 
 }  // namespace
 }  // namespace engine::text
+
+namespace engine::text {
+namespace {
+
+TEST_F(Layout, CaretStopsFollowTheDrawnGlyphs) {
+  TextStyle s;
+  const std::string text = "ab\xC3\xA9 \xEE\xA2\xB8";  // a b e-acute space settings-icon
+  const auto stops = caretStops(text, s, testFonts());
+  ASSERT_EQ(stops.size(), 6u);
+  EXPECT_EQ(stops[0], 0.0f);
+  for (size_t i = 1; i < stops.size(); ++i) EXPECT_GT(stops[i], stops[i - 1]) << i;
+  EXPECT_NEAR(stops[2], width("ab"), 0.01f);
+  EXPECT_NEAR(stops.back(), width(text), 0.01f);
+  EXPECT_EQ(caretIndexAt(stops, -5), 0u);
+  EXPECT_EQ(caretIndexAt(stops, stops[3] + 0.4f * (stops[4] - stops[3])), 3u);
+  EXPECT_EQ(caretIndexAt(stops, 1e6f), 5u);
+  // A combining accent shares its base letter's cluster: both stops stay in order.
+  const auto combined = caretStops("e\xCC\x81x", s, testFonts());
+  ASSERT_EQ(combined.size(), 4u);
+  EXPECT_LE(combined[1], combined[2]);
+  EXPECT_EQ(caretStops("", s, testFonts()), std::vector<float>{0.0f});
+}
+
+}  // namespace
+}  // namespace engine::text
