@@ -34,7 +34,7 @@ struct AtlasPage {
   AtlasRect dirtyRect;               // union of changes since clearDirty
 };
 
-/// Packs rasterised glyphs of any Font into pages.
+/// Packs rasterised glyphs of any Font into pages. Main thread only.
 class GlyphAtlas {
  public:
   struct Desc {

@@ -86,7 +86,7 @@ enum class FontWeight { Regular, Bold };
 
 /// The UI font chain. A code point is drawn with the first face that has it:
 /// regular text tries Regular, Bold, Icons; bold text tries Bold, Regular, Icons.
-/// Faces are loaded once; fonts for each pixel size are made on demand and kept.
+/// Faces are loaded once; fonts for each pixel size are made on demand and kept. Main thread only.
 class FontSet {
  public:
   /// File names of the three faces (looked up with findFontFile unless they are paths).
