@@ -98,8 +98,9 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
       const float v = Clamp01(static_cast<float>(y) / static_cast<float>(ymax - 1));
       const float gx = static_cast<float>(x - s.xmid), gy = static_cast<float>(y - s.ymid);
       const float cap = std::sqrt(std::max(0.f, capR * capR - gx * gx - gy * gy));
+      // + 0: the flat part rests at +0, not -0, so hashes do not hinge on the sign of zero.
       s.origPos[k] = {u * g.xSize - g.xSize * 0.5f, v * g.ySize - g.ySize * 0.5f,
-                      g.xSize * (-cap / fx) * 0.01f};
+                      g.xSize * (-cap / fx) * 0.01f + 0.f};
       s.restUvs[k] = {u, v};
       s.isFixed[k] = (x == 0 || y == 0 || x == xmax - 1 || y == ymax - 1) ? 1 : 0;
     }
@@ -160,6 +161,9 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.normals.assign(n, Vec3{0, 0, -1});
   st.uvs = s.restUvs;
   st.springMode.assign(n, 0);
+  st.faceNormals.assign(static_cast<size_t>(2) * (s.grid.xmax - 1) * (s.grid.ymax - 1), Vec3{});
+  st.rowMinY.assign(s.grid.ymax, 0.f);
+  st.rowMaxY.assign(s.grid.ymax, 0.f);
   st.isRefractionChanged = false;
 }
 
@@ -280,26 +284,34 @@ float FingerWeight(float r2, float fingerStrength) {
 }
 
 void RecalcNormals(const BodySetup& setup, BodyState& state) {
+  // Area-weighted smooth normals: the two face normals of every cell, then per vertex the sum
+  // of its six (fewer on the border) triangles in a fixed order.
   const Vec3* p = state.pos[state.write].data();
-  Vec3* nrm = state.normals.data();
-  const int n = setup.vertexCount;
-  std::fill(nrm, nrm + n, Vec3{});
-  const int32_t* t = setup.tris.data();
-  const size_t triCount = setup.tris.size() / 3;
-  for (size_t k = 0; k < triCount; ++k, t += 3) {
-    const Vec3 a = p[t[0]], b = p[t[1]], c = p[t[2]];
-    const Vec3 f = cross(b - a, c - a);  // area-weighted face normal
-    nrm[t[0]] += f;
-    nrm[t[1]] += f;
-    nrm[t[2]] += f;
-  }
-  for (int i = 0; i < n; ++i) {
-    Vec3 v = normalized(nrm[i]);
-    if (v.z > 0.f) {
-      v.z = -v.z;
-      v = normalized(v);
+  const int xmax = setup.grid.xmax, ymax = setup.grid.ymax, cw = xmax - 1;
+  Vec3* face = state.faceNormals.data();
+  for (int r = 0; r < ymax - 1; ++r) {
+    for (int c = 0; c < cw; ++c) {
+      const int a = c + r * xmax;
+      const Vec3 pa = p[a], pu = p[a + xmax], pur = p[a + xmax + 1], pr = p[a + 1];
+      face[2 * (c + r * cw)] = cross(pu - pa, pur - pa);       // (a, a+xmax, a+xmax+1)
+      face[2 * (c + r * cw) + 1] = cross(pr - pur, pa - pur);  // (a+xmax+1, a+1, a)
     }
-    nrm[i] = v;
+  }
+  Vec3* nrm = state.normals.data();
+  for (int y = 0; y < ymax; ++y) {
+    for (int x = 0; x < xmax; ++x) {
+      Vec3 sum{};
+      if (x < cw && y < ymax - 1) sum += face[2 * (x + y * cw)] + face[2 * (x + y * cw) + 1];
+      if (x < cw && y > 0) sum += face[2 * (x + (y - 1) * cw)];
+      if (x > 0 && y > 0) sum += face[2 * (x - 1 + (y - 1) * cw)] + face[2 * (x - 1 + (y - 1) * cw) + 1];
+      if (x > 0 && y < ymax - 1) sum += face[2 * (x - 1 + y * cw) + 1];
+      Vec3 v = normalized(sum);
+      if (v.z > 0.f) {
+        v.z = -v.z;
+        v = normalized(v);
+      }
+      nrm[x + y * xmax] = v;
+    }
   }
 }
 

@@ -101,6 +101,8 @@ struct BodyState {
   std::vector<Vec3> normals;                   // per-vertex normals, facing -z
   std::vector<Vec2> uvs;                       // texture coordinates the mesh shows
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
+  std::vector<Vec3> faceNormals;               // scratch of the normal pass, two per cell
+  std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   bool isRefractionChanged = false;            // the last refraction pass ran with a level
   float currentPhysicsSpeed = 1.f;             // eases toward physicsSpeed; kept by rebuilds
   float physicsStrength = 1.f;                 // currentPhysicsSpeed^4 of the last step
@@ -260,6 +262,9 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
 
 /// Gives the target a2 shortened so that the move from a1 does not cross the line b1-b2 (x, y).
 Vec3 HandleTriangleFlip(Vec3 a1, Vec3 a2, Vec3 b1, Vec3 b2);
+
+/// Sub-steps of a touch that moved this far this frame: ceil(length / 0.4), from 1 to 5.
+int SubStepCount(float deltaLength);
 
 /// Logistic finger weight at squared normalised distance r2.
 float FingerWeight(float r2, float fingerStrength);

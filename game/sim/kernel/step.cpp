@@ -138,12 +138,6 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
   f.write[i] = t;
 }
 
-int SubStepCount(float deltaLength) {
-  const float q = deltaLength / 0.4f;
-  if (!(q <= 4.f)) return 5;  // also for a non-finite length
-  return std::max(1, static_cast<int>(std::ceil(q)));
-}
-
 void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   if (touch.overInterface) return;
   if (!Finite(touch.prev) || !Finite(touch.cur)) return;  // a broken point moves nothing
@@ -189,9 +183,30 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   const int dy = delta.y > 0.f ? -1 : 1;
   const int x0 = delta.x > 0.f ? xmax - 2 : 1, x1 = delta.x > 0.f ? 0 : xmax - 1;
   const int dx = delta.x > 0.f ? -1 : 1;
+  // Rows whose every vertex lies farther than the reach in y only copy (no side effects), so
+  // they are copied whole; the y bounds of each row come from the read buffer.
+  float* rowMin = c.st.rowMinY.data();
+  float* rowMax = c.st.rowMaxY.data();
+  for (int y = 1; y < ymax - 1; ++y) {
+    float lo = f.read[1 + y * xmax].y, hi = lo;
+    for (int x = 2; x < xmax - 1; ++x) {
+      const float v = f.read[x + y * xmax].y;
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+    rowMin[y] = lo;
+    rowMax[y] = hi;
+  }
   for (int s = 0; s < n; ++s) {
     const Vec3 fp = last + delta * Clamp01(static_cast<float>(s) / static_cast<float>(n));
     for (int y = y0; y != y1; y += dy) {
+      const float below = rowMin[y] - fp.y, above = fp.y - rowMax[y];
+      if ((below > 0.f && below * below > f.r2Max) || (above > 0.f && above * above > f.r2Max) ||
+          !(f.r2Max > 0.f)) {
+        const int row = 1 + y * xmax;
+        std::copy(f.read + row, f.read + row + (xmax - 2), f.write + row);
+        continue;
+      }
       for (int x = x0; x != x1; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
     }
   }
@@ -314,13 +329,16 @@ void RelaxVertex(int i, const Spring* sp, int count, Vec3* p, Vec3* v, const uin
     if (M != kStuck || mj != kStuck) {
       const float L2 = (dx * dx + dy * dy) + dz * dz;
       const float a = sp[k].strength * g;
+      const float B = sp[k].restDistance * tight;
       if (L2 > kSmallL2) {
-        const float r = (a * (sp[k].restDistance * tight)) / L2;
+        const float r = (a * B) / L2;
         const float sL = std::sqrt(L2);
-        ax = dx * a, ay = dy * a, az = dz * a;
-        qx = (dx * r) * sL, qy = (dy * r) * sL, qz = (dz * r) * sL;
+        if (sL != B) {  // at the exact rest length the correction is exactly zero
+          ax = dx * a, ay = dy * a, az = dz * a;
+          qx = (dx * r) * sL, qy = (dy * r) * sL, qz = (dz * r) * sL;
+        }
       } else if (L2 > 0.f) {
-        const float m = a * (1.f - sp[k].restDistance * tight / std::sqrt(L2));
+        const float m = a * (1.f - B / std::sqrt(L2));
         ax = dx * m, ay = dy * m, az = dz * m;
       }
     }
@@ -420,6 +438,12 @@ class StageTimer {
 };
 
 }  // namespace
+
+int SubStepCount(float deltaLength) {
+  const float q = deltaLength / 0.4f;
+  if (!(q <= 4.f)) return 5;  // also for a non-finite length
+  return std::max(1, static_cast<int>(std::ceil(q)));
+}
 
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
                 const FrameInput& input, Host& host, Random& random, Events& events,
