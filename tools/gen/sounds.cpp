@@ -69,9 +69,9 @@ void addBubble(std::vector<float>& out, float t0, float f0, float decay, float c
   float phase = 0;
   for (size_t i = 0; i < len; ++i) {
     float t = i / kSr;
-    float f = f0 * (1 + chirp * t);
+    float f = f0 * (1 + chirp * std::min(t, 2 * decay));  // the pitch settles once the bubble has rung out
     phase += kTau * f / kSr;
-    float env = std::exp(-t / decay) * std::min(1.0f, t / 0.0008f);
+    float env = std::exp(-t / decay) * std::min(1.0f, t / 0.0015f);
     size_t k = start + i;
     if (k >= n) {
       if (!wrap) break;
@@ -286,7 +286,7 @@ std::vector<float> pop(Rng& rng) {
 std::vector<float> drip(Rng& rng) {
   std::vector<float> out(static_cast<size_t>(0.45f * kSr), 0);
   addClick(out, 0.0f, 800, 1.5f, 0.003f, 0.5f, rng, false);
-  addBubble(out, 0.004f, 650, 0.06f, 22, 0.8f, false);
+  addBubble(out, 0.004f, 650, 0.05f, 30, 0.8f, false);
   addBubble(out, 0.1f, 1300, 0.02f, 15, 0.15f, false);
   return out;
 }

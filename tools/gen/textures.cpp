@@ -256,7 +256,7 @@ Rgb holographic(float u, float v) {
   float wu = u, wv = v;
   warp(wu, wv, 2, 0.7f, 161);
   float n = tileFbm(wu, wv, 2, 5, 162);
-  float h = fract(2.0f * n + 0.5f * (wu + wv));
+  float h = fract(2.0f * n + wu + wv);
   float band = 0.5f + 0.5f * std::sin(kTau * 6.0f * n);
   Rgb c = hsv(h, 0.35f + 0.2f * band, 0.95f);
   Rgb silver = hex(0xe8ecf4);
@@ -277,8 +277,8 @@ Rgb milky(float u, float v) {
   warp(wu, wv, 2, 0.6f, 181);
   float n = tileFbm(wu, wv, 3, 5, 182);
   float s = 0.5f + 0.5f * std::sin(kTau * (wu + 2 * wv + 2 * n));
-  Rgb c = mix(hex(0xe6d6ff), hex(0xfff6ee), smoothstep(0.2f, 0.8f, s));
-  c = mix(c, hex(0xc4aef2), smoothstep(0.55f, 0.8f, n) * 0.55f);
+  Rgb c = mix(hex(0xcdb0ff), hex(0xfbeaff), smoothstep(0.3f, 0.9f, s));
+  c = mix(c, hex(0xb08fec), smoothstep(0.5f, 0.8f, n) * 0.6f);
   return c + Rgb{1, 1, 1} * sheen(u, v, 183);
 }
 
@@ -383,7 +383,7 @@ Rgb kindGlitter(float u, float v) {
 Rgb kindStars(float u, float v) {
   float dx = u - 0.5f, dy = v - 0.5f;
   float r = std::sqrt(dx * dx + dy * dy);
-  return mix(hex(0xfffbe8), hex(0xf6e39a), smoothstep(0.05f, 0.5f, r)) * (0.92f + 0.08f * tileNoise(u, v, 16, 321));
+  return mix(hex(0xfffdf0), hex(0xf8e7a8), smoothstep(0.05f, 0.5f, r));
 }
 
 Rgb kindHearts(float u, float v) {
@@ -412,8 +412,8 @@ Rgb kindSprinkles(float u, float v) {
 }
 
 Rgb kindStar3D(float u, float v) {
-  float n = tileNoise(u, v, 12, 341);
-  return mix(hex(0xfff6d0), hex(0xffffff), n);
+  float dx = u - 0.45f, dy = v - 0.55f;
+  return mix(hex(0xffffff), hex(0xfff0c0), smoothstep(0.0f, 0.55f, std::sqrt(dx * dx + dy * dy)));
 }
 
 Rgb kindPearls(float u, float v) {
@@ -439,13 +439,23 @@ const std::vector<KindEntry>& kindEntries() {
 
 float sdCircle(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
 
+// Star with straight edges (points >= 5) or a pinched sparkle (4 points, concave curved edges).
 float sdStar(float x, float y, float cx, float cy, float r, float inner, int points) {
   float dx = x - cx, dy = y - cy;
-  float a = std::atan2(dx, dy), d = std::hypot(dx, dy);
+  float a = std::atan2(dx, -dy), d = std::hypot(dx, dy);
   float seg = kTau / points;
-  float t = std::fabs(std::fmod(a + kTau * 4 + seg / 2, seg) - seg / 2) / (seg / 2);  // 0 at a tip
-  float edge = r * inner + (r - r * inner) * (1 - t);
-  return d - edge;
+  float th = std::fabs(std::fmod(a + kTau * 4 + seg / 2, seg) - seg / 2);  // angle from the nearest tip
+  float edge;
+  if (points == 4) {
+    float t = th / (seg / 2);
+    edge = r * inner + (r - r * inner) * std::pow(1 - t, 2.5f);
+  } else {
+    // Ray from the centre at angle th against the segment tip (r, 0) .. inner vertex.
+    float px = r, py = 0, qx = r * inner * std::cos(seg / 2), qy = r * inner * std::sin(seg / 2);
+    float ex = qx - px, ey = qy - py, cx2 = std::cos(th), cy2 = std::sin(th);
+    edge = (px * ey - py * ex) / (cx2 * ey - cy2 * ex);
+  }
+  return (d - edge) * 0.7f;
 }
 
 float sdHeart(float x, float y, float cx, float cy, float s) {
@@ -526,7 +536,7 @@ engine::Image makeSpotTexture(int size) {
       float u = (x + 0.5f) / size - 0.5f, v = (y + 0.5f) / size - 0.5f;
       float a = std::atan2(v, u);
       // A slightly wobbly rim, like a drop of dye that has started to spread.
-      float r = std::hypot(u, v) / (0.36f + 0.025f * std::sin(3 * a) + 0.015f * std::sin(7 * a + 1.0f));
+      float r = std::hypot(u, v) / (0.36f + 0.012f * std::sin(3 * a) + 0.008f * std::sin(7 * a + 1.0f));
       float alpha = 1.0f - smoothstep(0.55f, 1.0f, r);
       img.at(x, y)[3] = toByte(alpha);
     }
