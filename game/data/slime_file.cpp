@@ -596,7 +596,7 @@ class Mapper {
         continue;
       }
       auto& slot = list.emplace_back();
-      if (!materialValue("MaterialData[]", fmt::format("[{}]", list.size() - 1), e, slot)) return false;
+      if (!materialValue(cls, m, e, slot)) return false;
     }
     leave();
     return true;

@@ -1,6 +1,7 @@
 // Stream reader: a cursor with a sticky failure flag, and a recursive record parser that never
 // allocates more than the remaining bytes can fill.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -139,7 +140,11 @@ class Cursor {
   uint64_t le(int n) {
     if (!need(static_cast<std::size_t>(n))) return 0;
     uint64_t v = 0;
-    for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, bytes_.data() + pos_, static_cast<std::size_t>(n));
+    } else {
+      for (int i = 0; i < n; ++i) v |= static_cast<uint64_t>(bytes_[pos_ + i]) << (8 * i);
+    }
     pos_ += static_cast<std::size_t>(n);
     return v;
   }
@@ -180,6 +185,10 @@ class Parser {
   }
 
   bool parse() {
+    // A record takes at least a few bytes; these guesses only save regrowth.
+    g_.objects.reserve(std::min<std::size_t>(in_.remaining() / 24 + 4, limits_.maxObjects));
+    g_.values.reserve(in_.remaining() / 8 + 8);
+    g_.classes.reserve(8);
     recordStart_ = in_.offset();
     uint8_t t = in_.u8();
     if (in_.failed()) return truncated();
@@ -190,7 +199,7 @@ class Parser {
     g_.majorVersion = in_.i32();
     g_.minorVersion = in_.i32();
     if (in_.failed()) return truncated();
-    line(0, "SerializationHeaderRecord rootId={} headerId={} version={}.{}", g_.rootId, g_.headerId,
+    if (lines_) line(0, "SerializationHeaderRecord rootId={} headerId={} version={}.{}", g_.rootId, g_.headerId,
          g_.majorVersion, g_.minorVersion);
     if (g_.majorVersion != 1 || g_.minorVersion != 0)
       return fail(fmt::format("unsupported stream version {}.{}", g_.majorVersion, g_.minorVersion));
@@ -201,7 +210,7 @@ class Parser {
       auto type = static_cast<RecordType>(b);
       switch (type) {
         case RecordType::MessageEnd:
-          line(0, "MessageEnd");
+          if (lines_) line(0, "MessageEnd");
           return true;
         case RecordType::BinaryLibrary:
           if (!library(0)) return false;
@@ -233,7 +242,7 @@ class Parser {
     int32_t id = in_.i32();
     std::string_view name;
     if (!lengthPrefixed(name)) return false;
-    line(depth, "BinaryLibrary libraryId={} '{}'", id, name);
+    if (lines_) line(depth, "BinaryLibrary libraryId={} '{}'", id, name);
     return true;
   }
 
@@ -313,7 +322,7 @@ class Parser {
         o.record = type;
         o.id = in_.i32();
         if (!lengthPrefixed(o.text)) return false;
-        line(static_cast<int>(depth), "{}BinaryObjectString id={} '{}'", prefix(member), o.id, o.text);
+        if (lines_) line(static_cast<int>(depth), "{}BinaryObjectString id={} '{}'", prefix(member), o.id, o.text);
         return addObject(o, index);
       }
       case RecordType::ArraySinglePrimitive: {
@@ -328,7 +337,7 @@ class Parser {
         o.element.primitive = static_cast<PrimitiveType>(p);
         o.element.known = true;
         if (!arrayLength(length, o)) return false;
-        line(static_cast<int>(depth), "{}ArraySinglePrimitive id={} {} length={}", prefix(member), o.id,
+        if (lines_) line(static_cast<int>(depth), "{}ArraySinglePrimitive id={} {} length={}", prefix(member), o.id,
              primitiveTypeName(o.element.primitive), o.length);
         return primitiveElements(o, depth, index);
       }
@@ -342,7 +351,7 @@ class Parser {
         o.element.type = type == RecordType::ArraySingleObject ? BinaryType::Object : BinaryType::String;
         o.element.known = true;
         if (!arrayLength(length, o)) return false;
-        line(static_cast<int>(depth), "{}{} id={} length={}", prefix(member), recordTypeName(type), o.id, o.length);
+        if (lines_) line(static_cast<int>(depth), "{}{} id={} length={}", prefix(member), recordTypeName(type), o.id, o.length);
         return recordElements(o, depth, index);
       }
       case RecordType::BinaryArray: return binaryArray(depth, member, index);
@@ -393,15 +402,15 @@ class Parser {
     if (!system) meta.libraryId = in_.i32();
     if (in_.failed()) return truncated();
     if (lines_) {
-      line(static_cast<int>(depth), "{}{} id={} '{}' members={} libraryId={}", prefix(member), recordTypeName(type),
+      if (lines_) line(static_cast<int>(depth), "{}{} id={} '{}' members={} libraryId={}", prefix(member), recordTypeName(type),
            meta.objectId, meta.name, meta.members.size(), meta.libraryId);
       std::string types;
       for (const auto& m : meta.members)
         types += fmt::format("{}{}={}", types.empty() ? "" : ", ", m.name, m.type.known ? describe(m.type) : "?");
-      line(static_cast<int>(depth) + 1, "member types: {}", types);
+      if (lines_) line(static_cast<int>(depth) + 1, "member types: {}", types);
     }
-    if (!metaById_.emplace(meta.objectId, static_cast<uint32_t>(g_.classes.size())).second)
-      return fail(fmt::format("class record id {} is used twice", meta.objectId));
+    uint32_t existing = 0;
+    if (findClass(meta.objectId, existing)) return fail(fmt::format("class record id {} is used twice", meta.objectId));
     g_.classes.push_back(std::move(meta));
     Object o;
     o.record = type;
@@ -410,18 +419,32 @@ class Parser {
     return classMembers(o, depth, index);
   }
 
+  // Few classes are searched in order; many through a map, so a hostile stream stays linear.
+  static constexpr std::size_t kLinearClasses = 16;
+  bool findClass(int32_t id, uint32_t& index) {
+    if (g_.classes.size() <= kLinearClasses) {
+      for (uint32_t i = 0; i < g_.classes.size(); ++i)
+        if (g_.classes[i].objectId == id) return index = i, true;
+      return false;
+    }
+    for (auto i = static_cast<uint32_t>(metaById_.size()); i < g_.classes.size(); ++i)
+      metaById_.emplace(g_.classes[i].objectId, i);
+    auto it = metaById_.find(id);
+    if (it == metaById_.end()) return false;
+    index = it->second;
+    return true;
+  }
+
   bool classWithId(uint32_t depth, std::string_view member, uint32_t& index) {
     Object o;
     o.record = RecordType::ClassWithId;
     o.id = in_.i32();
     int32_t metadataId = in_.i32();
     if (in_.failed()) return truncated();
-    auto it = metaById_.find(metadataId);
-    if (it == metaById_.end())
+    if (!findClass(metadataId, o.classIndex))
       return fail(fmt::format("ClassWithId id={} refers to class metadata id {} that was not described before", o.id,
                               metadataId));
-    o.classIndex = it->second;
-    line(static_cast<int>(depth), "{}ClassWithId id={} metadataId={} ({})", prefix(member), o.id, metadataId,
+    if (lines_) line(static_cast<int>(depth), "{}ClassWithId id={} metadataId={} ({})", prefix(member), o.id, metadataId,
          g_.classes[o.classIndex].name);
     return classMembers(o, depth, index);
   }
@@ -524,7 +547,7 @@ class Parser {
           continue;
         case RecordType::ObjectNull:
           v.kind = ValueKind::Null;
-          line(static_cast<int>(depth), "{}ObjectNull", prefix(member));
+          if (lines_) line(static_cast<int>(depth), "{}ObjectNull", prefix(member));
           return true;
         case RecordType::ObjectNullMultiple256:
         case RecordType::ObjectNullMultiple: {
@@ -534,22 +557,23 @@ class Parser {
           if (n == 0 || n > 0x7FFFFFFFu) return fail(fmt::format("null run of {}", n));
           v.kind = ValueKind::NullRun;
           v.object = n;
-          line(static_cast<int>(depth), "{}{} count={}", prefix(member), recordTypeName(type), n);
+          if (lines_) line(static_cast<int>(depth), "{}{} count={}", prefix(member), recordTypeName(type), n);
           return true;
         }
         case RecordType::MemberReference:
           v.kind = ValueKind::Object;
+          v.object = kUnresolved;
           v.refId = in_.i32();
           if (in_.failed()) return truncated();
           pendingRefs_ = true;
-          line(static_cast<int>(depth), "{}MemberReference -> id {}", prefix(member), v.refId);
+          if (lines_) line(static_cast<int>(depth), "{}MemberReference -> id {}", prefix(member), v.refId);
           return true;
         case RecordType::MemberPrimitiveTyped: {
           uint8_t p = in_.u8();
           if (in_.failed()) return truncated();
           if (!validPrimitive(p)) return fail(fmt::format("invalid primitive type {}", p));
           if (!primitive(static_cast<PrimitiveType>(p), v)) return false;
-          line(static_cast<int>(depth), "{}MemberPrimitiveTyped {} {}", prefix(member), primitiveTypeName(v.primitive),
+          if (lines_) line(static_cast<int>(depth), "{}MemberPrimitiveTyped {} {}", prefix(member), primitiveTypeName(v.primitive),
                show(v));
           return true;
         }
@@ -589,7 +613,7 @@ class Parser {
       if (lines_ && o.element.primitive == PrimitiveType::Byte && o.length <= 64) {
         std::string hex;
         for (uint8_t b : o.raw) hex += fmt::format("{:02x}", b);
-        line(static_cast<int>(depth) + 1, "bytes {}", hex);
+        if (lines_) line(static_cast<int>(depth) + 1, "bytes {}", hex);
       }
       return addObject(o, index);
     }
@@ -660,7 +684,7 @@ class Parser {
     o.length = static_cast<uint32_t>(total);
     static constexpr std::string_view kArrayTypes[] = {"Single", "Jagged", "Rectangular", "SingleOffset",
                                                        "JaggedOffset", "RectangularOffset"};
-    line(static_cast<int>(depth), "{}BinaryArray id={} {} rank={} lengths=[{}] elementType={}", prefix(member), o.id,
+    if (lines_) line(static_cast<int>(depth), "{}BinaryArray id={} {} rank={} lengths=[{}] elementType={}", prefix(member), o.id,
          kArrayTypes[at], rank, lengths, describe(o.element));
     if (o.element.type == BinaryType::Primitive) return primitiveElements(o, depth, index);
     return recordElements(o, depth, index);
@@ -683,7 +707,7 @@ class Parser {
     };
     if (pendingRefs_) {
       for (auto& v : g_.values) {
-        if (v.kind != ValueKind::Object) continue;
+        if (v.kind != ValueKind::Object || v.object != kUnresolved) continue;
         if (!find(v.refId, v.object))
           return fail(fmt::format("reference to object id {}, which the stream never defines", v.refId));
       }
@@ -692,6 +716,7 @@ class Parser {
     return true;
   }
 
+  static constexpr uint32_t kUnresolved = UINT32_MAX;
   Cursor in_;
   const Limits& limits_;
   const TypeResolver* resolver_;
