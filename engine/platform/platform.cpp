@@ -62,7 +62,8 @@ class SdlPlatformBase : public Platform {
     struct Attempt { int profile, major, minor; const char* name; };
     const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, "OpenGL 3.3 core"},
                                 {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, "OpenGL ES 3.0"}};
-    for (const Attempt& a : attempts) {
+    for (int i = 0; i < 2; ++i) {
+      const Attempt& a = attempts[o.preferGles ? 1 - i : i];
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);

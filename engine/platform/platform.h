@@ -24,6 +24,7 @@ struct PlatformOptions {
   int targetFrameRate = 60;         ///< frames per second
   bool fallbackToHeadless = false;  ///< start headless when no window can be opened
   bool mouseTouchEvents = true;     ///< the mouse also sends finger events
+  bool preferGles = false;          ///< try GLES 3.0 before desktop GL 3.3 core
 };
 
 class Platform {

@@ -42,6 +42,24 @@ TEST(Headless, DefaultSizeFixedFrameTimeAndEvents) {
   EXPECT_TRUE(p->quitRequested());
 }
 
+TEST(Headless, GlesContextDrawsTheSameDemoPicture) {
+  auto p = createPlatform({.headless = true, .size = {90, 160}, .preferGles = true});
+  ASSERT_TRUE(p);
+  EXPECT_NE(p->describe().find("OpenGL ES"), std::string::npos) << p->describe();
+  Renderer r;
+  ASSERT_TRUE(r.init());
+  DemoScene scene;
+  scene.update(0.5);
+  scene.draw(r, p->screenSize());
+  auto img = p->readScreen();
+  auto want = loadImageFile(std::filesystem::path(SLIME_SOURCE_DIR) / "tests/engine/gfx/data/demo_scene_90x160.png");
+  ASSERT_TRUE(img && want);
+  double diff = 0;
+  for (size_t i = 0; i < img->pixels.size(); ++i) diff += std::abs(int(img->pixels[i]) - int(want->pixels[i]));
+  EXPECT_LT(diff / static_cast<double>(img->pixels.size()), 3.0);
+  r.shutdown();
+}
+
 TEST(RunOptions, ParsesSizesAndScreenshotSpecs) {
   struct SizeCase { const char* text; bool ok; PixelSize size; };
   for (auto c : {SizeCase{"1080x1920", true, {1080, 1920}}, SizeCase{"64X32", true, {64, 32}}, SizeCase{"0x10", false, {}},
