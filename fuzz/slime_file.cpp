@@ -1,12 +1,13 @@
 // Slime file reader: any input either fails cleanly or reads to a record that writes and reads
 // back to the same record.
+#include "game/data/slime_file.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "engine/core/log.h"
 #include "game/data/nrbf/nrbf.h"
-#include "game/data/slime_file.h"
 #include "game/data/slime_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,9 +1,9 @@
 #include "game/data/slime_data.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 
@@ -15,11 +15,16 @@ std::string SerializableColor::ToString() const { return fmt::format("Color({}, 
 
 std::string LightKindName(LightKind kind) {
   switch (kind) {
-    case LightKind::Spot: return "Spot";
-    case LightKind::Directional: return "Directional";
-    case LightKind::Point: return "Point";
-    case LightKind::Area: return "Area";
-    case LightKind::Disc: return "Disc";
+    case LightKind::Spot:
+      return "Spot";
+    case LightKind::Directional:
+      return "Directional";
+    case LightKind::Point:
+      return "Point";
+    case LightKind::Area:
+      return "Area";
+    case LightKind::Disc:
+      return "Disc";
   }
   return std::to_string(static_cast<int32_t>(kind));
 }
@@ -55,7 +60,8 @@ void SlimeData::OnDeserializingMethod() {
   if (IsBeforeVersion(1, 5, 0) && hasLightData) lightType = LightKind::Point;
 }
 
-LightConversion ConvertLightIntensity(LightKind recordKind, LightKind liveKind, float intensity, float distance) {
+LightConversion ConvertLightIntensity(LightKind recordKind, LightKind liveKind, float intensity,
+                                      float distance) {
   if (recordKind == liveKind) return {intensity, true};
   if (recordKind == LightKind::Point && liveKind == LightKind::Directional) {
     float v = -4.0f / (distance - 50.0f) * intensity;
@@ -72,7 +78,8 @@ LightConversion ConvertLightIntensity(LightKind recordKind, LightKind liveKind, 
 }
 
 std::string UnsupportedLightMessage(LightKind recordKind, LightKind liveKind) {
-  return "Unsupported light types: (lightType=" + LightKindName(recordKind) + ", l.type=" + LightKindName(liveKind);
+  return "Unsupported light types: (lightType=" + LightKindName(recordKind) +
+         ", l.type=" + LightKindName(liveKind);
 }
 
 }  // namespace game

@@ -79,22 +79,22 @@ struct AudioSourceData {
 
 /// Stored form of one material of the embedded objects. All fields start zero or absent.
 struct MaterialData {
-  std::optional<std::string> name;            // resource material under "Materials/"
-  SerializableColor color;                    // main colour
-  std::optional<std::string> mainTx;          // main texture name; empty = none
-  std::optional<std::string> normalTx;        // normal map name; empty = none
-  std::optional<std::string> detailAlbedoTx;  // detail texture name; empty = none
-  std::optional<std::string> metallicTx;      // metallic/gloss texture name; empty = none
-  float smoothness = 0;                       // "_GlossMapScale"
-  float smoothnessMetallic = 0;               // "_Glossiness"
-  float metallic = 0;                         // "_Metallic"
-  float normalScale = 0;                      // "_BumpScale"
-  SerializableVector3 txOffset;               // main texture offset (z = 0)
-  SerializableVector3 txScale;                // main texture scale (z = 0)
-  bool isEmission = false;                    // keyword "_EMISSION"
-  SerializableColor emissionColor;            // "_EmissionColor"
+  std::optional<std::string> name;                     // resource material under "Materials/"
+  SerializableColor color;                             // main colour
+  std::optional<std::string> mainTx;                   // main texture name; empty = none
+  std::optional<std::string> normalTx;                 // normal map name; empty = none
+  std::optional<std::string> detailAlbedoTx;           // detail texture name; empty = none
+  std::optional<std::string> metallicTx;               // metallic/gloss texture name; empty = none
+  float smoothness = 0;                                // "_GlossMapScale"
+  float smoothnessMetallic = 0;                        // "_Glossiness"
+  float metallic = 0;                                  // "_Metallic"
+  float normalScale = 0;                               // "_BumpScale"
+  SerializableVector3 txOffset;                        // main texture offset (z = 0)
+  SerializableVector3 txScale;                         // main texture scale (z = 0)
+  bool isEmission = false;                             // keyword "_EMISSION"
+  SerializableColor emissionColor;                     // "_EmissionColor"
   std::optional<std::vector<uint8_t>> userTexturePng;  // PNG of a player's main texture
-  std::optional<FormatVersion> version;       // version the record was made under
+  std::optional<FormatVersion> version;                // version the record was made under
 
   bool operator==(const MaterialData&) const = default;
 };
@@ -133,8 +133,8 @@ struct SlimeData {
   SerializableColor lightColor;
   SerializableVector3 lightLocalPos;
   SerializableQuaternion lightLocalRotation;
-  std::optional<MaterialData> slimeMat1;  // never filled
-  std::optional<MaterialData> slimeMat2;  // never filled
+  std::optional<MaterialData> slimeMat1;   // never filled
+  std::optional<MaterialData> slimeMat2;   // never filled
   std::optional<std::string> childObject;  // embedded-object template name; empty = none
   std::optional<std::vector<std::optional<MaterialData>>> childMaterials;  // absent when none
   int32_t childCount = 0;
@@ -163,13 +163,14 @@ struct GameConstants {
 
 /// Result of converting a definition's light intensity to the live light's kind.
 struct LightConversion {
-  float intensity = 0;     // what the live light gets
-  bool supported = true;   // false: no rule for the pair; the stored intensity is used
+  float intensity = 0;    // what the live light gets
+  bool supported = true;  // false: no rule for the pair; the stored intensity is used
 };
 
 /// The intensity a live light of `liveKind`, at `distance` from the world origin, gets from a
 /// definition made for `recordKind` with `intensity`.
-LightConversion ConvertLightIntensity(LightKind recordKind, LightKind liveKind, float intensity, float distance);
+LightConversion ConvertLightIntensity(LightKind recordKind, LightKind liveKind, float intensity,
+                                      float distance);
 
 /// "Unsupported light types: (lightType=<record kind>, l.type=<live kind>", logged for a pair
 /// without a rule.

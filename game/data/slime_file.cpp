@@ -1,9 +1,9 @@
 // Mapping between slime records and the generic object graph, both ways.
 #include "game/data/slime_file.h"
 
-#include <cstring>
-
 #include <fmt/format.h>
+
+#include <cstring>
 
 #include "engine/core/log.h"
 
@@ -16,17 +16,22 @@ using nrbf::MemberDef;
 using nrbf::PrimitiveType;
 
 constexpr std::string_view kGameLibrary = "SlimeGame, Version=1.5.0.0, Culture=neutral, PublicKeyToken=null";
-constexpr std::string_view kLightLibrary = "SlimeLights, Version=1.5.0.0, Culture=neutral, PublicKeyToken=null";
+constexpr std::string_view kLightLibrary =
+    "SlimeLights, Version=1.5.0.0, Culture=neutral, PublicKeyToken=null";
 constexpr std::string_view kLightKindClass = "SlimeLights.LightKind";
 constexpr int32_t kRootId = 1;
 constexpr int32_t kGameLibraryId = 2;
 constexpr int32_t kLightLibraryId = 3;
 
-constexpr MemberDef prim(std::string_view name, PrimitiveType t) { return {name, BinaryType::Primitive, t, {}, 0}; }
+constexpr MemberDef prim(std::string_view name, PrimitiveType t) {
+  return {name, BinaryType::Primitive, t, {}, 0};
+}
 constexpr MemberDef cls(std::string_view name, std::string_view c, int32_t lib = kGameLibraryId) {
   return {name, BinaryType::Class, PrimitiveType::None, c, lib};
 }
-constexpr MemberDef str(std::string_view name) { return {name, BinaryType::String, PrimitiveType::None, {}, 0}; }
+constexpr MemberDef str(std::string_view name) {
+  return {name, BinaryType::String, PrimitiveType::None, {}, 0};
+}
 constexpr MemberDef bytes(std::string_view name) {
   return {name, BinaryType::PrimitiveArray, PrimitiveType::Byte, {}, 0};
 }
@@ -79,13 +84,47 @@ constexpr MemberDef kSlimeMembers[] = {
     prim("childScale", F),
 };
 enum SlimeField {
-  kVersion, kSlimeType, kAmbientLightColor, kOverrideTextureHue, kTextureHue, kApplyInitialForces,
-  kRefractionLevel, kMyTexture, kSoundIndex, kVelocityDecay, kStretchFactor, kTightnessFactor, kPhysicsSpeed,
-  kMaterialStickiness, kRelativeMovementConstraint, kFingerPressStrength, kIsFixedDuringSwipe,
-  kFlipProtectionLevel, kFingerRadius, kFingerStrength, kIsStickyBubble, kBubbleFrequency, kAudioMove,
-  kAudioStart, kAudioStop, kMovementSoundDecayDuration, kIsStartAudioPlaying, kHasLightData, kLightType,
-  kLightIntensity, kLightColor, kLightLocalPos, kLightLocalRotation, kSlimeMat1, kSlimeMat2, kChildObject,
-  kChildMaterials, kChildCount, kAllowChild3dRotation, kChildScale, kSlimeFieldCount
+  kVersion,
+  kSlimeType,
+  kAmbientLightColor,
+  kOverrideTextureHue,
+  kTextureHue,
+  kApplyInitialForces,
+  kRefractionLevel,
+  kMyTexture,
+  kSoundIndex,
+  kVelocityDecay,
+  kStretchFactor,
+  kTightnessFactor,
+  kPhysicsSpeed,
+  kMaterialStickiness,
+  kRelativeMovementConstraint,
+  kFingerPressStrength,
+  kIsFixedDuringSwipe,
+  kFlipProtectionLevel,
+  kFingerRadius,
+  kFingerStrength,
+  kIsStickyBubble,
+  kBubbleFrequency,
+  kAudioMove,
+  kAudioStart,
+  kAudioStop,
+  kMovementSoundDecayDuration,
+  kIsStartAudioPlaying,
+  kHasLightData,
+  kLightType,
+  kLightIntensity,
+  kLightColor,
+  kLightLocalPos,
+  kLightLocalRotation,
+  kSlimeMat1,
+  kSlimeMat2,
+  kChildObject,
+  kChildMaterials,
+  kChildCount,
+  kAllowChild3dRotation,
+  kChildScale,
+  kSlimeFieldCount
 };
 static_assert(std::size(kSlimeMembers) == kSlimeFieldCount);
 
@@ -108,8 +147,22 @@ constexpr MemberDef kMaterialMembers[] = {
     bytes("version"),
 };
 enum MaterialField {
-  kName, kColor, kMainTx, kNormalTx, kDetailAlbedoTx, kMetallicTx, kSmoothness, kSmoothnessMetallic, kMetallic,
-  kNormalScale, kTxOffset, kTxScale, kIsEmission, kEmissionColor, kUserTexturePng, kMaterialVersion,
+  kName,
+  kColor,
+  kMainTx,
+  kNormalTx,
+  kDetailAlbedoTx,
+  kMetallicTx,
+  kSmoothness,
+  kSmoothnessMetallic,
+  kMetallic,
+  kNormalScale,
+  kTxOffset,
+  kTxScale,
+  kIsEmission,
+  kEmissionColor,
+  kUserTexturePng,
+  kMaterialVersion,
   kMaterialFieldCount
 };
 static_assert(std::size(kMaterialMembers) == kMaterialFieldCount);
@@ -150,9 +203,15 @@ class SlimeWriter {
           w_.byteArray(q.id, v);
           break;
         }
-        case Queued::Bytes: w_.byteArray(q.id, *q.bytes); break;
-        case Queued::Materials: materialArray(q.id, *q.materials); break;
-        case Queued::Material: material(q.id, *q.material); break;
+        case Queued::Bytes:
+          w_.byteArray(q.id, *q.bytes);
+          break;
+        case Queued::Materials:
+          materialArray(q.id, *q.materials);
+          break;
+        case Queued::Material:
+          material(q.id, *q.material);
+          break;
       }
     }
     w_.messageEnd();
@@ -363,19 +422,26 @@ class Mapper {
 
   std::string describe(const nrbf::Object& o) const {
     switch (o.kind) {
-      case nrbf::ObjectKind::Class: return fmt::format("a '{}' (id {})", g_.classOf(o).name, o.id);
-      case nrbf::ObjectKind::String: return fmt::format("a string (id {})", o.id);
+      case nrbf::ObjectKind::Class:
+        return fmt::format("a '{}' (id {})", g_.classOf(o).name, o.id);
+      case nrbf::ObjectKind::String:
+        return fmt::format("a string (id {})", o.id);
       case nrbf::ObjectKind::PrimitiveArray:
-      case nrbf::ObjectKind::Array: return fmt::format("an array (id {})", o.id);
+      case nrbf::ObjectKind::Array:
+        return fmt::format("an array (id {})", o.id);
     }
     return "an object";
   }
   std::string describe(const nrbf::Value& v) const {
     switch (v.kind) {
-      case nrbf::ValueKind::Null: return "null";
-      case nrbf::ValueKind::NullRun: return "a run of nulls";
-      case nrbf::ValueKind::Primitive: return fmt::format("a {}", nrbf::primitiveTypeName(v.primitive));
-      case nrbf::ValueKind::Object: return describe(g_.objects[v.object]);
+      case nrbf::ValueKind::Null:
+        return "null";
+      case nrbf::ValueKind::NullRun:
+        return "a run of nulls";
+      case nrbf::ValueKind::Primitive:
+        return fmt::format("a {}", nrbf::primitiveTypeName(v.primitive));
+      case nrbf::ValueKind::Object:
+        return describe(g_.objects[v.object]);
     }
     return "a value";
   }
@@ -386,7 +452,8 @@ class Mapper {
   // Tracks the objects being mapped, so a reference back to one of them is caught.
   bool enter(uint32_t index) {
     for (int i = 0; i < depth_; ++i)
-      if (path_[i] == index) return fail(fmt::format("reference cycle through object id {}", g_.objects[index].id));
+      if (path_[i] == index)
+        return fail(fmt::format("reference cycle through object id {}", g_.objects[index].id));
     if (depth_ == kMaxDepth) return fail("records nested too deep");
     path_[depth_++] = index;
     return true;
@@ -469,13 +536,14 @@ class Mapper {
     out.emplace(g_.objects[v.object].text);
     return true;
   }
-  bool byteArray(std::string_view cls, std::string_view m, const nrbf::Value& v, std::span<const uint8_t>& out,
-                 bool& present) {
+  bool byteArray(std::string_view cls, std::string_view m, const nrbf::Value& v,
+                 std::span<const uint8_t>& out, bool& present) {
     present = false;
     if (v.kind == nrbf::ValueKind::Null) return true;
     if (v.kind == nrbf::ValueKind::Object) {
       const auto& o = g_.objects[v.object];
-      if (o.kind == nrbf::ObjectKind::PrimitiveArray && o.element.primitive == PrimitiveType::Byte && o.rank == 1) {
+      if (o.kind == nrbf::ObjectKind::PrimitiveArray && o.element.primitive == PrimitiveType::Byte &&
+          o.rank == 1) {
         out = o.raw;
         present = true;
         return true;
@@ -483,7 +551,8 @@ class Mapper {
     }
     return wrong(cls, m, v, "a byte array");
   }
-  bool version(std::string_view cls, std::string_view m, const nrbf::Value& v, std::optional<FormatVersion>& out) {
+  bool version(std::string_view cls, std::string_view m, const nrbf::Value& v,
+               std::optional<FormatVersion>& out) {
     std::span<const uint8_t> b;
     bool present = false;
     if (!byteArray(cls, m, v, b, present)) return false;
@@ -496,7 +565,8 @@ class Mapper {
     out = FormatVersion{b[0], b[1], b[2]};
     return true;
   }
-  bool png(std::string_view cls, std::string_view m, const nrbf::Value& v, std::optional<std::vector<uint8_t>>& out) {
+  bool png(std::string_view cls, std::string_view m, const nrbf::Value& v,
+           std::optional<std::vector<uint8_t>>& out) {
     std::span<const uint8_t> b;
     bool present = false;
     if (!byteArray(cls, m, v, b, present)) return false;
@@ -529,14 +599,16 @@ class Mapper {
     out = {f[0], f[1], f[2]};
     return true;
   }
-  bool quaternion(std::string_view cls, std::string_view m, const nrbf::Value& v, SerializableQuaternion& out) {
+  bool quaternion(std::string_view cls, std::string_view m, const nrbf::Value& v,
+                  SerializableQuaternion& out) {
     float f[4] = {};
     if (!floats(cls, m, v, "SerializableQuaternion", kQuaternionMembers, f)) return false;
     out = {f[0], f[1], f[2], f[3]};
     return true;
   }
 
-  bool materialValue(std::string_view cls, std::string_view m, const nrbf::Value& v, std::optional<MaterialData>& out) {
+  bool materialValue(std::string_view cls, std::string_view m, const nrbf::Value& v,
+                     std::optional<MaterialData>& out) {
     out.reset();
     if (v.kind == nrbf::ValueKind::Null) return true;
     if (v.kind == nrbf::ValueKind::Object && !enter(v.object)) return false;
@@ -553,23 +625,40 @@ class Mapper {
     return members(o, kMaterialMembers, [&](int f, const nrbf::Value& v) {
       std::string_view m = kMaterialMembers[f].name;
       switch (static_cast<MaterialField>(f)) {
-        case kName: return text(c, m, v, d.name);
-        case kColor: return color(c, m, v, d.color);
-        case kMainTx: return text(c, m, v, d.mainTx);
-        case kNormalTx: return text(c, m, v, d.normalTx);
-        case kDetailAlbedoTx: return text(c, m, v, d.detailAlbedoTx);
-        case kMetallicTx: return text(c, m, v, d.metallicTx);
-        case kSmoothness: return single(c, m, v, d.smoothness);
-        case kSmoothnessMetallic: return single(c, m, v, d.smoothnessMetallic);
-        case kMetallic: return single(c, m, v, d.metallic);
-        case kNormalScale: return single(c, m, v, d.normalScale);
-        case kTxOffset: return vector3(c, m, v, d.txOffset);
-        case kTxScale: return vector3(c, m, v, d.txScale);
-        case kIsEmission: return boolean(c, m, v, d.isEmission);
-        case kEmissionColor: return color(c, m, v, d.emissionColor);
-        case kUserTexturePng: return png(c, m, v, d.userTexturePng);
-        case kMaterialVersion: return version(c, m, v, d.version);
-        case kMaterialFieldCount: break;
+        case kName:
+          return text(c, m, v, d.name);
+        case kColor:
+          return color(c, m, v, d.color);
+        case kMainTx:
+          return text(c, m, v, d.mainTx);
+        case kNormalTx:
+          return text(c, m, v, d.normalTx);
+        case kDetailAlbedoTx:
+          return text(c, m, v, d.detailAlbedoTx);
+        case kMetallicTx:
+          return text(c, m, v, d.metallicTx);
+        case kSmoothness:
+          return single(c, m, v, d.smoothness);
+        case kSmoothnessMetallic:
+          return single(c, m, v, d.smoothnessMetallic);
+        case kMetallic:
+          return single(c, m, v, d.metallic);
+        case kNormalScale:
+          return single(c, m, v, d.normalScale);
+        case kTxOffset:
+          return vector3(c, m, v, d.txOffset);
+        case kTxScale:
+          return vector3(c, m, v, d.txScale);
+        case kIsEmission:
+          return boolean(c, m, v, d.isEmission);
+        case kEmissionColor:
+          return color(c, m, v, d.emissionColor);
+        case kUserTexturePng:
+          return png(c, m, v, d.userTexturePng);
+        case kMaterialVersion:
+          return version(c, m, v, d.version);
+        case kMaterialFieldCount:
+          break;
       }
       return true;
     });
@@ -608,47 +697,86 @@ class Mapper {
     bool ok = members(g_.objects[index], kSlimeMembers, [&](int f, const nrbf::Value& v) {
       std::string_view m = kSlimeMembers[f].name;
       switch (static_cast<SlimeField>(f)) {
-        case kVersion: return version(c, m, v, d.version);
-        case kSlimeType: return enumeration(c, m, v, d.slimeType);
-        case kAmbientLightColor: return color(c, m, v, d.ambientLightColor);
-        case kOverrideTextureHue: return boolean(c, m, v, d.overrideTextureHue);
-        case kTextureHue: return single(c, m, v, d.textureHue);
-        case kApplyInitialForces: return boolean(c, m, v, d.applyInitialForces);
-        case kRefractionLevel: return single(c, m, v, d.refractionLevel);
-        case kMyTexture: return int32(c, m, v, d.MyTexture);
-        case kSoundIndex: return int32(c, m, v, d.SoundIndex);
-        case kVelocityDecay: return single(c, m, v, d.velocityDecay);
-        case kStretchFactor: return single(c, m, v, d.stretchFactor);
-        case kTightnessFactor: return single(c, m, v, d.tightnessFactor);
-        case kPhysicsSpeed: return single(c, m, v, d.physicsSpeed);
-        case kMaterialStickiness: return single(c, m, v, d.materialStickiness);
-        case kRelativeMovementConstraint: return single(c, m, v, d.relativeMovementConstraint);
-        case kFingerPressStrength: return single(c, m, v, d.fingerPressStrength);
-        case kIsFixedDuringSwipe: return boolean(c, m, v, d.isFixedDuringSwipe);
-        case kFlipProtectionLevel: return enumeration(c, m, v, d.flipProtectionLevel);
-        case kFingerRadius: return single(c, m, v, d.fingerRadius);
-        case kFingerStrength: return single(c, m, v, d.fingerStrength);
-        case kIsStickyBubble: return boolean(c, m, v, d.isStickyBubble);
-        case kBubbleFrequency: return single(c, m, v, d.bubbleFrequency);
+        case kVersion:
+          return version(c, m, v, d.version);
+        case kSlimeType:
+          return enumeration(c, m, v, d.slimeType);
+        case kAmbientLightColor:
+          return color(c, m, v, d.ambientLightColor);
+        case kOverrideTextureHue:
+          return boolean(c, m, v, d.overrideTextureHue);
+        case kTextureHue:
+          return single(c, m, v, d.textureHue);
+        case kApplyInitialForces:
+          return boolean(c, m, v, d.applyInitialForces);
+        case kRefractionLevel:
+          return single(c, m, v, d.refractionLevel);
+        case kMyTexture:
+          return int32(c, m, v, d.MyTexture);
+        case kSoundIndex:
+          return int32(c, m, v, d.SoundIndex);
+        case kVelocityDecay:
+          return single(c, m, v, d.velocityDecay);
+        case kStretchFactor:
+          return single(c, m, v, d.stretchFactor);
+        case kTightnessFactor:
+          return single(c, m, v, d.tightnessFactor);
+        case kPhysicsSpeed:
+          return single(c, m, v, d.physicsSpeed);
+        case kMaterialStickiness:
+          return single(c, m, v, d.materialStickiness);
+        case kRelativeMovementConstraint:
+          return single(c, m, v, d.relativeMovementConstraint);
+        case kFingerPressStrength:
+          return single(c, m, v, d.fingerPressStrength);
+        case kIsFixedDuringSwipe:
+          return boolean(c, m, v, d.isFixedDuringSwipe);
+        case kFlipProtectionLevel:
+          return enumeration(c, m, v, d.flipProtectionLevel);
+        case kFingerRadius:
+          return single(c, m, v, d.fingerRadius);
+        case kFingerStrength:
+          return single(c, m, v, d.fingerStrength);
+        case kIsStickyBubble:
+          return boolean(c, m, v, d.isStickyBubble);
+        case kBubbleFrequency:
+          return single(c, m, v, d.bubbleFrequency);
         case kAudioMove:
         case kAudioStart:
-        case kAudioStop: return true;  // sound references are ignored
-        case kMovementSoundDecayDuration: return single(c, m, v, d.movementSoundDecayDuration);
-        case kIsStartAudioPlaying: return boolean(c, m, v, d.isStartAudioPlaying);
-        case kHasLightData: return boolean(c, m, v, d.hasLightData);
-        case kLightType: return enumeration(c, m, v, d.lightType);
-        case kLightIntensity: return single(c, m, v, d.lightIntensity);
-        case kLightColor: return color(c, m, v, d.lightColor);
-        case kLightLocalPos: return vector3(c, m, v, d.lightLocalPos);
-        case kLightLocalRotation: return quaternion(c, m, v, d.lightLocalRotation);
-        case kSlimeMat1: return materialValue(c, m, v, d.slimeMat1);
-        case kSlimeMat2: return materialValue(c, m, v, d.slimeMat2);
-        case kChildObject: return text(c, m, v, d.childObject);
-        case kChildMaterials: return materialArray(c, m, v, d.childMaterials);
-        case kChildCount: return int32(c, m, v, d.childCount);
-        case kAllowChild3dRotation: return boolean(c, m, v, d.allowChild3dRotation);
-        case kChildScale: return single(c, m, v, d.childScale);
-        case kSlimeFieldCount: break;
+        case kAudioStop:
+          return true;  // sound references are ignored
+        case kMovementSoundDecayDuration:
+          return single(c, m, v, d.movementSoundDecayDuration);
+        case kIsStartAudioPlaying:
+          return boolean(c, m, v, d.isStartAudioPlaying);
+        case kHasLightData:
+          return boolean(c, m, v, d.hasLightData);
+        case kLightType:
+          return enumeration(c, m, v, d.lightType);
+        case kLightIntensity:
+          return single(c, m, v, d.lightIntensity);
+        case kLightColor:
+          return color(c, m, v, d.lightColor);
+        case kLightLocalPos:
+          return vector3(c, m, v, d.lightLocalPos);
+        case kLightLocalRotation:
+          return quaternion(c, m, v, d.lightLocalRotation);
+        case kSlimeMat1:
+          return materialValue(c, m, v, d.slimeMat1);
+        case kSlimeMat2:
+          return materialValue(c, m, v, d.slimeMat2);
+        case kChildObject:
+          return text(c, m, v, d.childObject);
+        case kChildMaterials:
+          return materialArray(c, m, v, d.childMaterials);
+        case kChildCount:
+          return int32(c, m, v, d.childCount);
+        case kAllowChild3dRotation:
+          return boolean(c, m, v, d.allowChild3dRotation);
+        case kChildScale:
+          return single(c, m, v, d.childScale);
+        case kSlimeFieldCount:
+          break;
       }
       return true;
     });

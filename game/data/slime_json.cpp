@@ -1,9 +1,9 @@
 #include "game/data/slime_json.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-
-#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -19,6 +19,7 @@ class Printer {
   void slime(const SlimeData& d) {
     out += "{\n";
     const char* ind = "  ";
+    // clang-format off
     key(ind, "version"); version(d.version); next();
     key(ind, "slimeType"); integer(static_cast<int32_t>(d.slimeType)); next();
     key(ind, "ambientLightColor"); color(d.ambientLightColor); next();
@@ -55,6 +56,7 @@ class Printer {
     key(ind, "slimeMat1"); material(d.slimeMat1, ind); next();
     key(ind, "slimeMat2"); material(d.slimeMat2, ind); next();
     key(ind, "childObject"); text(d.childObject); next();
+    // clang-format on
     key(ind, "childMaterials");
     if (!d.childMaterials) {
       out += "null";
@@ -70,9 +72,14 @@ class Printer {
       out += "  ]";
     }
     next();
-    key(ind, "childCount"); integer(d.childCount); next();
-    key(ind, "allowChild3dRotation"); boolean(d.allowChild3dRotation); next();
-    key(ind, "childScale"); number(d.childScale);
+    key(ind, "childCount");
+    integer(d.childCount);
+    next();
+    key(ind, "allowChild3dRotation");
+    boolean(d.allowChild3dRotation);
+    next();
+    key(ind, "childScale");
+    number(d.childScale);
     out += "\n}\n";
   }
 
@@ -162,23 +169,34 @@ class Printer {
     return n;
   }
   void color(const SerializableColor& c) {
-    out += "{\"r\": "; number(c.r);
-    out += ", \"g\": "; number(c.g);
-    out += ", \"b\": "; number(c.b);
-    out += ", \"a\": "; number(c.a);
+    out += "{\"r\": ";
+    number(c.r);
+    out += ", \"g\": ";
+    number(c.g);
+    out += ", \"b\": ";
+    number(c.b);
+    out += ", \"a\": ";
+    number(c.a);
     out += '}';
   }
   void vector3(const SerializableVector3& v) {
-    out += "{\"x\": "; number(v.x);
-    out += ", \"y\": "; number(v.y);
-    out += ", \"z\": "; number(v.z);
+    out += "{\"x\": ";
+    number(v.x);
+    out += ", \"y\": ";
+    number(v.y);
+    out += ", \"z\": ";
+    number(v.z);
     out += '}';
   }
   void quaternion(const SerializableQuaternion& q) {
-    out += "{\"x\": "; number(q.x);
-    out += ", \"y\": "; number(q.y);
-    out += ", \"z\": "; number(q.z);
-    out += ", \"w\": "; number(q.w);
+    out += "{\"x\": ";
+    number(q.x);
+    out += ", \"y\": ";
+    number(q.y);
+    out += ", \"z\": ";
+    number(q.z);
+    out += ", \"w\": ";
+    number(q.w);
     out += '}';
   }
   void material(const std::optional<MaterialData>& m, std::string_view outer) {
@@ -188,6 +206,7 @@ class Printer {
     }
     std::string ind = std::string(outer) + "  ";
     out += "{\n";
+    // clang-format off
     key(ind, "name"); text(m->name); next();
     key(ind, "color"); color(m->color); next();
     key(ind, "mainTx"); text(m->mainTx); next();
@@ -202,13 +221,15 @@ class Printer {
     key(ind, "txScale"); vector3(m->txScale); next();
     key(ind, "isEmission"); boolean(m->isEmission); next();
     key(ind, "emissionColor"); color(m->emissionColor); next();
+    // clang-format on
     key(ind, "userTexturePng");
     if (m->userTexturePng)
       hex(m->userTexturePng->data(), m->userTexturePng->size());
     else
       out += "null";
     next();
-    key(ind, "version"); version(m->version);
+    key(ind, "version");
+    version(m->version);
     out += '\n';
     out += outer;
     out += '}';
@@ -234,21 +255,25 @@ class JsonReader {
            number(j, "refractionLevel", d.refractionLevel) && integer(j, "MyTexture", d.MyTexture) &&
            integer(j, "SoundIndex", d.SoundIndex) && number(j, "velocityDecay", d.velocityDecay) &&
            number(j, "stretchFactor", d.stretchFactor) && number(j, "tightnessFactor", d.tightnessFactor) &&
-           number(j, "physicsSpeed", d.physicsSpeed) && number(j, "materialStickiness", d.materialStickiness) &&
+           number(j, "physicsSpeed", d.physicsSpeed) &&
+           number(j, "materialStickiness", d.materialStickiness) &&
            number(j, "relativeMovementConstraint", d.relativeMovementConstraint) &&
            number(j, "fingerPressStrength", d.fingerPressStrength) &&
            boolean(j, "isFixedDuringSwipe", d.isFixedDuringSwipe) &&
            enumeration(j, "flipProtectionLevel", d.flipProtectionLevel) &&
            number(j, "fingerRadius", d.fingerRadius) && number(j, "fingerStrength", d.fingerStrength) &&
-           boolean(j, "isStickyBubble", d.isStickyBubble) && number(j, "bubbleFrequency", d.bubbleFrequency) &&
+           boolean(j, "isStickyBubble", d.isStickyBubble) &&
+           number(j, "bubbleFrequency", d.bubbleFrequency) &&
            number(j, "movementSoundDecayDuration", d.movementSoundDecayDuration) &&
            boolean(j, "isStartAudioPlaying", d.isStartAudioPlaying) &&
            boolean(j, "hasLightData", d.hasLightData) && enumeration(j, "lightType", d.lightType) &&
            number(j, "lightIntensity", d.lightIntensity) && color(j, "lightColor", d.lightColor) &&
-           vector3(j, "lightLocalPos", d.lightLocalPos) && quaternion(j, "lightLocalRotation", d.lightLocalRotation) &&
+           vector3(j, "lightLocalPos", d.lightLocalPos) &&
+           quaternion(j, "lightLocalRotation", d.lightLocalRotation) &&
            material(j, "slimeMat1", d.slimeMat1) && material(j, "slimeMat2", d.slimeMat2) &&
            text(j, "childObject", d.childObject) && materials(j, "childMaterials", d.childMaterials) &&
-           integer(j, "childCount", d.childCount) && boolean(j, "allowChild3dRotation", d.allowChild3dRotation) &&
+           integer(j, "childCount", d.childCount) &&
+           boolean(j, "allowChild3dRotation", d.allowChild3dRotation) &&
            number(j, "childScale", d.childScale);
   }
 
@@ -332,7 +357,8 @@ class JsonReader {
     out = FormatVersion{(*b)[0], (*b)[1], (*b)[2]};
     return true;
   }
-  bool floats(const Json& j, std::string_view key, std::initializer_list<std::pair<const char*, float*>> fields) {
+  bool floats(const Json& j, std::string_view key,
+              std::initializer_list<std::pair<const char*, float*>> fields) {
     const Json* v = find(j, key);
     if (!v) return true;
     if (!v->is_object()) return fail(key, "an object");
@@ -372,7 +398,8 @@ class JsonReader {
     if (!v) return out.reset(), true;
     return materialObject(*v, key, out);
   }
-  bool materials(const Json& j, std::string_view key, std::optional<std::vector<std::optional<MaterialData>>>& out) {
+  bool materials(const Json& j, std::string_view key,
+                 std::optional<std::vector<std::optional<MaterialData>>>& out) {
     const Json* v = find(j, key);
     if (!v || v->is_null()) return out.reset(), true;
     if (!v->is_array()) return fail(key, "an array or null");

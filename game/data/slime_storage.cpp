@@ -1,8 +1,8 @@
 #include "game/data/slime_storage.h"
 
-#include <system_error>
-
 #include <fmt/format.h>
+
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
@@ -66,7 +66,9 @@ std::filesystem::path SlimeStorage::GetAssetIconFname(std::string_view name) {
   return join(engine::folders().appFiles, ICON_PATH, name, ".jpg");
 }
 std::filesystem::path SlimeStorage::GetPersistentFilePath() { return engine::folders().data / SLIME_PATH; }
-std::filesystem::path SlimeStorage::GetPersistentFilePathPhoto() { return engine::folders().data / SLIME_PATH; }
+std::filesystem::path SlimeStorage::GetPersistentFilePathPhoto() {
+  return engine::folders().data / SLIME_PATH;
+}
 
 bool SlimeStorage::Save(const std::filesystem::path& path, const SlimeData& captured) {
   if (path.empty()) {
@@ -97,11 +99,13 @@ std::optional<SlimeData> SlimeStorage::check(std::string_view name) {
     engine::log::errorf("Unable to read slime file '{}': {}", path.string(), file.error);
     return std::nullopt;
   }
-  return ReadSlimeFile({reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()}, path.string());
+  return ReadSlimeFile({reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()},
+                       path.string());
 }
 
 std::filesystem::path SlimeStorage::SolveSlimeFilename(std::string_view name) {
-  for (const auto& p : {GetPersistentFname(name), GetPersistentPhotoFname(name), GetPersistentTexuresFname(name)})
+  for (const auto& p :
+       {GetPersistentFname(name), GetPersistentPhotoFname(name), GetPersistentTexuresFname(name)})
     if (isFile(p)) return p;
   return GetAssetFname(name);
 }

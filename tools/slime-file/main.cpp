@@ -1,9 +1,9 @@
 // slime-file dump FILE.slm | write IN.json OUT.slm | records FILE.slm
-#include <cstdio>
-#include <string>
+#include <fmt/format.h>
 
 #include <CLI/CLI.hpp>
-#include <fmt/format.h>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/services/files.h"
@@ -46,8 +46,8 @@ int records(const std::string& path) {
   auto bytes = asBytes(file.bytes);
   if (bytes.size() < game::SLIME_HEADER_SIZE)
     return fail(fmt::format("'{}' holds {} bytes, fewer than the 11-byte header", path, bytes.size()));
-  fmt::print("file header: code {:02x}, version {}.{}.{}\n", fmt::join(bytes.first(8), " "), bytes[8], bytes[9],
-             bytes[10]);
+  fmt::print("file header: code {:02x}, version {}.{}.{}\n", fmt::join(bytes.first(8), " "), bytes[8],
+             bytes[9], bytes[10]);
   fmt::print("offsets are from the start of the stream (file offset - 11)\n");
   std::vector<game::nrbf::RecordLine> lines;
   auto r = game::nrbf::listRecords(bytes.subspan(game::SLIME_HEADER_SIZE), lines, game::SlimeStreamLimits(),

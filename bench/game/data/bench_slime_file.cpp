@@ -17,7 +17,9 @@ std::string typicalFile() {
   return s.str();
 }
 
-std::span<const uint8_t> bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 void BM_ReadTypical(benchmark::State& state) {
   engine::log::setStderrLevel(engine::log::Level::Error);

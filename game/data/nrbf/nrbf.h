@@ -94,11 +94,11 @@ std::size_t primitiveSize(PrimitiveType type);
 
 /// The declared type of one member or of an array's elements.
 struct TypeInfo {
-  BinaryType type = BinaryType::Object;          // BinaryTypeEnumeration
+  BinaryType type = BinaryType::Object;           // BinaryTypeEnumeration
   PrimitiveType primitive = PrimitiveType::None;  // for Primitive and PrimitiveArray
-  std::string_view className;                    // for Class and SystemClass
-  int32_t libraryId = 0;                         // for Class
-  bool known = false;                            // false when the record carried no types
+  std::string_view className;                     // for Class and SystemClass
+  int32_t libraryId = 0;                          // for Class
+  bool known = false;                             // false when the record carried no types
 };
 
 /// One member of a class description.
@@ -109,10 +109,10 @@ struct Member {
 
 /// A class description as a class record carries it.
 struct ClassMeta {
-  int32_t objectId = 0;      // id of the object whose record described the class
-  std::string_view name;     // class name, library ignored
-  int32_t libraryId = 0;     // 0 for system classes
-  bool system = false;       // described by a SystemClass... record
+  int32_t objectId = 0;   // id of the object whose record described the class
+  std::string_view name;  // class name, library ignored
+  int32_t libraryId = 0;  // 0 for system classes
+  bool system = false;    // described by a SystemClass... record
   std::vector<Member> members;
 };
 
@@ -184,12 +184,12 @@ struct Graph {
 
 /// Limits a reader enforces in addition to the bytes that remain.
 struct Limits {
-  uint32_t maxDepth = 32;               // nesting of records written in place
-  uint32_t maxArrayLength = 1u << 24;   // elements of one array
-  uint32_t maxStringBytes = 1u << 20;   // bytes of one string
-  uint32_t maxMembers = 4096;           // members of one class
-  uint32_t maxObjects = 1u << 20;       // objects in the stream
-  uint32_t maxRank = 32;                // dimensions of a BinaryArray
+  uint32_t maxDepth = 32;              // nesting of records written in place
+  uint32_t maxArrayLength = 1u << 24;  // elements of one array
+  uint32_t maxStringBytes = 1u << 20;  // bytes of one string
+  uint32_t maxMembers = 4096;          // members of one class
+  uint32_t maxObjects = 1u << 20;      // objects in the stream
+  uint32_t maxRank = 32;               // dimensions of a BinaryArray
 };
 
 /// Supplies member types for classes whose records carry none (ClassWithMembers): return true
@@ -229,8 +229,8 @@ struct MemberDef {
   std::string_view name;
   BinaryType type = BinaryType::Primitive;
   PrimitiveType primitive = PrimitiveType::None;  // Primitive, PrimitiveArray
-  std::string_view className;                    // Class, SystemClass
-  int32_t libraryId = 0;                         // Class
+  std::string_view className;                     // Class, SystemClass
+  int32_t libraryId = 0;                          // Class
 };
 
 /// A class the writer describes with ClassWithMembersAndTypes.
@@ -279,7 +279,10 @@ class Writer {
   void lengthPrefixed(std::string_view s);
 
   std::string& out_;
-  struct Written { const ClassDef* def; int32_t id; };
+  struct Written {
+    const ClassDef* def;
+    int32_t id;
+  };
   std::vector<Written> written_;
 };
 

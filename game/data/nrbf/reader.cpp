@@ -1,11 +1,11 @@
 // Stream reader: a cursor with a sticky failure flag, and a recursive record parser that never
 // allocates more than the remaining bytes can fill.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "game/data/nrbf/nrbf.h"
 
@@ -13,64 +13,110 @@ namespace game::nrbf {
 
 std::string_view recordTypeName(RecordType type) {
   switch (type) {
-    case RecordType::SerializedStreamHeader: return "SerializationHeaderRecord";
-    case RecordType::ClassWithId: return "ClassWithId";
-    case RecordType::SystemClassWithMembers: return "SystemClassWithMembers";
-    case RecordType::ClassWithMembers: return "ClassWithMembers";
-    case RecordType::SystemClassWithMembersAndTypes: return "SystemClassWithMembersAndTypes";
-    case RecordType::ClassWithMembersAndTypes: return "ClassWithMembersAndTypes";
-    case RecordType::BinaryObjectString: return "BinaryObjectString";
-    case RecordType::BinaryArray: return "BinaryArray";
-    case RecordType::MemberPrimitiveTyped: return "MemberPrimitiveTyped";
-    case RecordType::MemberReference: return "MemberReference";
-    case RecordType::ObjectNull: return "ObjectNull";
-    case RecordType::MessageEnd: return "MessageEnd";
-    case RecordType::BinaryLibrary: return "BinaryLibrary";
-    case RecordType::ObjectNullMultiple256: return "ObjectNullMultiple256";
-    case RecordType::ObjectNullMultiple: return "ObjectNullMultiple";
-    case RecordType::ArraySinglePrimitive: return "ArraySinglePrimitive";
-    case RecordType::ArraySingleObject: return "ArraySingleObject";
-    case RecordType::ArraySingleString: return "ArraySingleString";
-    case RecordType::MethodCall: return "MethodCall";
-    case RecordType::MethodReturn: return "MethodReturn";
+    case RecordType::SerializedStreamHeader:
+      return "SerializationHeaderRecord";
+    case RecordType::ClassWithId:
+      return "ClassWithId";
+    case RecordType::SystemClassWithMembers:
+      return "SystemClassWithMembers";
+    case RecordType::ClassWithMembers:
+      return "ClassWithMembers";
+    case RecordType::SystemClassWithMembersAndTypes:
+      return "SystemClassWithMembersAndTypes";
+    case RecordType::ClassWithMembersAndTypes:
+      return "ClassWithMembersAndTypes";
+    case RecordType::BinaryObjectString:
+      return "BinaryObjectString";
+    case RecordType::BinaryArray:
+      return "BinaryArray";
+    case RecordType::MemberPrimitiveTyped:
+      return "MemberPrimitiveTyped";
+    case RecordType::MemberReference:
+      return "MemberReference";
+    case RecordType::ObjectNull:
+      return "ObjectNull";
+    case RecordType::MessageEnd:
+      return "MessageEnd";
+    case RecordType::BinaryLibrary:
+      return "BinaryLibrary";
+    case RecordType::ObjectNullMultiple256:
+      return "ObjectNullMultiple256";
+    case RecordType::ObjectNullMultiple:
+      return "ObjectNullMultiple";
+    case RecordType::ArraySinglePrimitive:
+      return "ArraySinglePrimitive";
+    case RecordType::ArraySingleObject:
+      return "ArraySingleObject";
+    case RecordType::ArraySingleString:
+      return "ArraySingleString";
+    case RecordType::MethodCall:
+      return "MethodCall";
+    case RecordType::MethodReturn:
+      return "MethodReturn";
   }
   return "Unknown";
 }
 
 std::string_view primitiveTypeName(PrimitiveType type) {
   switch (type) {
-    case PrimitiveType::Boolean: return "Boolean";
-    case PrimitiveType::Byte: return "Byte";
-    case PrimitiveType::Char: return "Char";
-    case PrimitiveType::Decimal: return "Decimal";
-    case PrimitiveType::Double: return "Double";
-    case PrimitiveType::Int16: return "Int16";
-    case PrimitiveType::Int32: return "Int32";
-    case PrimitiveType::Int64: return "Int64";
-    case PrimitiveType::SByte: return "SByte";
-    case PrimitiveType::Single: return "Single";
-    case PrimitiveType::TimeSpan: return "TimeSpan";
-    case PrimitiveType::DateTime: return "DateTime";
-    case PrimitiveType::UInt16: return "UInt16";
-    case PrimitiveType::UInt32: return "UInt32";
-    case PrimitiveType::UInt64: return "UInt64";
-    case PrimitiveType::Null: return "Null";
-    case PrimitiveType::String: return "String";
-    case PrimitiveType::None: break;
+    case PrimitiveType::Boolean:
+      return "Boolean";
+    case PrimitiveType::Byte:
+      return "Byte";
+    case PrimitiveType::Char:
+      return "Char";
+    case PrimitiveType::Decimal:
+      return "Decimal";
+    case PrimitiveType::Double:
+      return "Double";
+    case PrimitiveType::Int16:
+      return "Int16";
+    case PrimitiveType::Int32:
+      return "Int32";
+    case PrimitiveType::Int64:
+      return "Int64";
+    case PrimitiveType::SByte:
+      return "SByte";
+    case PrimitiveType::Single:
+      return "Single";
+    case PrimitiveType::TimeSpan:
+      return "TimeSpan";
+    case PrimitiveType::DateTime:
+      return "DateTime";
+    case PrimitiveType::UInt16:
+      return "UInt16";
+    case PrimitiveType::UInt32:
+      return "UInt32";
+    case PrimitiveType::UInt64:
+      return "UInt64";
+    case PrimitiveType::Null:
+      return "Null";
+    case PrimitiveType::String:
+      return "String";
+    case PrimitiveType::None:
+      break;
   }
   return "Unknown";
 }
 
 std::string_view binaryTypeName(BinaryType type) {
   switch (type) {
-    case BinaryType::Primitive: return "Primitive";
-    case BinaryType::String: return "String";
-    case BinaryType::Object: return "Object";
-    case BinaryType::SystemClass: return "SystemClass";
-    case BinaryType::Class: return "Class";
-    case BinaryType::ObjectArray: return "ObjectArray";
-    case BinaryType::StringArray: return "StringArray";
-    case BinaryType::PrimitiveArray: return "PrimitiveArray";
+    case BinaryType::Primitive:
+      return "Primitive";
+    case BinaryType::String:
+      return "String";
+    case BinaryType::Object:
+      return "Object";
+    case BinaryType::SystemClass:
+      return "SystemClass";
+    case BinaryType::Class:
+      return "Class";
+    case BinaryType::ObjectArray:
+      return "ObjectArray";
+    case BinaryType::StringArray:
+      return "StringArray";
+    case BinaryType::PrimitiveArray:
+      return "PrimitiveArray";
   }
   return "Unknown";
 }
@@ -79,26 +125,29 @@ std::size_t primitiveSize(PrimitiveType type) {
   switch (type) {
     case PrimitiveType::Boolean:
     case PrimitiveType::Byte:
-    case PrimitiveType::SByte: return 1;
+    case PrimitiveType::SByte:
+      return 1;
     case PrimitiveType::Int16:
-    case PrimitiveType::UInt16: return 2;
+    case PrimitiveType::UInt16:
+      return 2;
     case PrimitiveType::Int32:
     case PrimitiveType::UInt32:
-    case PrimitiveType::Single: return 4;
+    case PrimitiveType::Single:
+      return 4;
     case PrimitiveType::Int64:
     case PrimitiveType::UInt64:
     case PrimitiveType::Double:
     case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime: return 8;
-    default: return 0;
+    case PrimitiveType::DateTime:
+      return 8;
+    default:
+      return 0;
   }
 }
 
 namespace {
 
-bool validPrimitive(uint8_t v) {
-  return v >= 1 && v <= 16 && v != 4;
-}
+bool validPrimitive(uint8_t v) { return v >= 1 && v <= 16 && v != 4; }
 
 /// Bounds-checked little-endian reads; the first failure sticks and later reads give zeros.
 class Cursor {
@@ -156,8 +205,8 @@ class Cursor {
 
 class Parser {
  public:
-  Parser(std::span<const uint8_t> bytes, const Limits& limits, const TypeResolver* resolver,
-         Graph& graph, std::vector<RecordLine>* lines)
+  Parser(std::span<const uint8_t> bytes, const Limits& limits, const TypeResolver* resolver, Graph& graph,
+         std::vector<RecordLine>* lines)
       : in_(bytes), limits_(limits), resolver_(resolver), g_(graph), lines_(lines) {}
 
   bool run(std::string& error) {
@@ -173,7 +222,8 @@ class Parser {
     return false;
   }
   bool truncated() {
-    if (error_.empty()) error_ = fmt::format("stream ends early at offset {} (record at {})", in_.offset(), recordStart_);
+    if (error_.empty())
+      error_ = fmt::format("stream ends early at offset {} (record at {})", in_.offset(), recordStart_);
     return false;
   }
   template <typename... A>
@@ -199,8 +249,9 @@ class Parser {
     g_.majorVersion = in_.i32();
     g_.minorVersion = in_.i32();
     if (in_.failed()) return truncated();
-    if (lines_) line(0, "SerializationHeaderRecord rootId={} headerId={} version={}.{}", g_.rootId, g_.headerId,
-         g_.majorVersion, g_.minorVersion);
+    if (lines_)
+      line(0, "SerializationHeaderRecord rootId={} headerId={} version={}.{}", g_.rootId, g_.headerId,
+           g_.majorVersion, g_.minorVersion);
     if (g_.majorVersion != 1 || g_.minorVersion != 0)
       return fail(fmt::format("unsupported stream version {}.{}", g_.majorVersion, g_.minorVersion));
     for (;;) {
@@ -311,18 +362,24 @@ class Parser {
   bool object(RecordType type, uint32_t depth, std::string_view member, uint32_t& index) {
     if (depth > limits_.maxDepth) return fail(fmt::format("records nested deeper than {}", limits_.maxDepth));
     switch (type) {
-      case RecordType::ClassWithId: return classWithId(depth, member, index);
-      case RecordType::SystemClassWithMembers: return classRecord(type, false, true, depth, member, index);
-      case RecordType::ClassWithMembers: return classRecord(type, false, false, depth, member, index);
-      case RecordType::SystemClassWithMembersAndTypes: return classRecord(type, true, true, depth, member, index);
-      case RecordType::ClassWithMembersAndTypes: return classRecord(type, true, false, depth, member, index);
+      case RecordType::ClassWithId:
+        return classWithId(depth, member, index);
+      case RecordType::SystemClassWithMembers:
+        return classRecord(type, false, true, depth, member, index);
+      case RecordType::ClassWithMembers:
+        return classRecord(type, false, false, depth, member, index);
+      case RecordType::SystemClassWithMembersAndTypes:
+        return classRecord(type, true, true, depth, member, index);
+      case RecordType::ClassWithMembersAndTypes:
+        return classRecord(type, true, false, depth, member, index);
       case RecordType::BinaryObjectString: {
         Object o;
         o.kind = ObjectKind::String;
         o.record = type;
         o.id = in_.i32();
         if (!lengthPrefixed(o.text)) return false;
-        if (lines_) line(static_cast<int>(depth), "{}BinaryObjectString id={} '{}'", prefix(member), o.id, o.text);
+        if (lines_)
+          line(static_cast<int>(depth), "{}BinaryObjectString id={} '{}'", prefix(member), o.id, o.text);
         return addObject(o, index);
       }
       case RecordType::ArraySinglePrimitive: {
@@ -337,8 +394,9 @@ class Parser {
         o.element.primitive = static_cast<PrimitiveType>(p);
         o.element.known = true;
         if (!arrayLength(length, o)) return false;
-        if (lines_) line(static_cast<int>(depth), "{}ArraySinglePrimitive id={} {} length={}", prefix(member), o.id,
-             primitiveTypeName(o.element.primitive), o.length);
+        if (lines_)
+          line(static_cast<int>(depth), "{}ArraySinglePrimitive id={} {} length={}", prefix(member), o.id,
+               primitiveTypeName(o.element.primitive), o.length);
         return primitiveElements(o, depth, index);
       }
       case RecordType::ArraySingleObject:
@@ -351,18 +409,23 @@ class Parser {
         o.element.type = type == RecordType::ArraySingleObject ? BinaryType::Object : BinaryType::String;
         o.element.known = true;
         if (!arrayLength(length, o)) return false;
-        if (lines_) line(static_cast<int>(depth), "{}{} id={} length={}", prefix(member), recordTypeName(type), o.id, o.length);
+        if (lines_)
+          line(static_cast<int>(depth), "{}{} id={} length={}", prefix(member), recordTypeName(type), o.id,
+               o.length);
         return recordElements(o, depth, index);
       }
-      case RecordType::BinaryArray: return binaryArray(depth, member, index);
-      default: return fail(fmt::format("{} record where an object was expected", recordTypeName(type)));
+      case RecordType::BinaryArray:
+        return binaryArray(depth, member, index);
+      default:
+        return fail(fmt::format("{} record where an object was expected", recordTypeName(type)));
     }
   }
 
   bool arrayLength(int64_t length, Object& o) {
     if (length < 0) return fail(fmt::format("negative array length {}", length));
     if (length > limits_.maxArrayLength)
-      return fail(fmt::format("array of {} elements exceeds the limit of {}", length, limits_.maxArrayLength));
+      return fail(
+          fmt::format("array of {} elements exceeds the limit of {}", length, limits_.maxArrayLength));
     o.length = static_cast<uint32_t>(length);
     return true;
   }
@@ -385,7 +448,8 @@ class Parser {
       for (auto& m : meta.members) {
         uint8_t b = in_.u8();
         if (in_.failed()) return truncated();
-        if (b > static_cast<uint8_t>(BinaryType::PrimitiveArray)) return fail(fmt::format("invalid binary type {}", b));
+        if (b > static_cast<uint8_t>(BinaryType::PrimitiveArray))
+          return fail(fmt::format("invalid binary type {}", b));
         m.type.type = static_cast<BinaryType>(b);
       }
       for (auto& m : meta.members)
@@ -402,15 +466,18 @@ class Parser {
     if (!system) meta.libraryId = in_.i32();
     if (in_.failed()) return truncated();
     if (lines_) {
-      if (lines_) line(static_cast<int>(depth), "{}{} id={} '{}' members={} libraryId={}", prefix(member), recordTypeName(type),
-           meta.objectId, meta.name, meta.members.size(), meta.libraryId);
+      if (lines_)
+        line(static_cast<int>(depth), "{}{} id={} '{}' members={} libraryId={}", prefix(member),
+             recordTypeName(type), meta.objectId, meta.name, meta.members.size(), meta.libraryId);
       std::string types;
       for (const auto& m : meta.members)
-        types += fmt::format("{}{}={}", types.empty() ? "" : ", ", m.name, m.type.known ? describe(m.type) : "?");
+        types +=
+            fmt::format("{}{}={}", types.empty() ? "" : ", ", m.name, m.type.known ? describe(m.type) : "?");
       if (lines_) line(static_cast<int>(depth) + 1, "member types: {}", types);
     }
     uint32_t existing = 0;
-    if (findClass(meta.objectId, existing)) return fail(fmt::format("class record id {} is used twice", meta.objectId));
+    if (findClass(meta.objectId, existing))
+      return fail(fmt::format("class record id {} is used twice", meta.objectId));
     g_.classes.push_back(std::move(meta));
     Object o;
     o.record = type;
@@ -442,10 +509,12 @@ class Parser {
     int32_t metadataId = in_.i32();
     if (in_.failed()) return truncated();
     if (!findClass(metadataId, o.classIndex))
-      return fail(fmt::format("ClassWithId id={} refers to class metadata id {} that was not described before", o.id,
-                              metadataId));
-    if (lines_) line(static_cast<int>(depth), "{}ClassWithId id={} metadataId={} ({})", prefix(member), o.id, metadataId,
-         g_.classes[o.classIndex].name);
+      return fail(
+          fmt::format("ClassWithId id={} refers to class metadata id {} that was not described before", o.id,
+                      metadataId));
+    if (lines_)
+      line(static_cast<int>(depth), "{}ClassWithId id={} metadataId={} ({})", prefix(member), o.id,
+           metadataId, g_.classes[o.classIndex].name);
     return classMembers(o, depth, index);
   }
 
@@ -465,7 +534,8 @@ class Parser {
       if (m.type.known && m.type.type == BinaryType::Primitive) {
         recordStart_ = in_.offset();
         if (!primitive(m.type.primitive, v)) return false;
-        if (lines_) line(static_cast<int>(depth) + 1, "{}: {} {}", m.name, primitiveTypeName(v.primitive), show(v));
+        if (lines_)
+          line(static_cast<int>(depth) + 1, "{}: {} {}", m.name, primitiveTypeName(v.primitive), show(v));
       } else if (!valueRecord(depth + 1, m.name, false, v)) {
         return false;
       }
@@ -476,16 +546,22 @@ class Parser {
 
   static std::string show(const Value& v) {
     switch (v.primitive) {
-      case PrimitiveType::Boolean: return v.b ? "true" : "false";
-      case PrimitiveType::Single: return fmt::format("{}", v.f);
-      case PrimitiveType::Double: return fmt::format("{}", v.d);
-      case PrimitiveType::Decimal: return std::string(v.text);
+      case PrimitiveType::Boolean:
+        return v.b ? "true" : "false";
+      case PrimitiveType::Single:
+        return fmt::format("{}", v.f);
+      case PrimitiveType::Double:
+        return fmt::format("{}", v.d);
+      case PrimitiveType::Decimal:
+        return std::string(v.text);
       case PrimitiveType::Byte:
       case PrimitiveType::Char:
       case PrimitiveType::UInt16:
       case PrimitiveType::UInt32:
-      case PrimitiveType::UInt64: return fmt::format("{}", v.u);
-      default: return fmt::format("{}", v.i);
+      case PrimitiveType::UInt64:
+        return fmt::format("{}", v.u);
+      default:
+        return fmt::format("{}", v.i);
     }
   }
 
@@ -493,17 +569,35 @@ class Parser {
     v.kind = ValueKind::Primitive;
     v.primitive = type;
     switch (type) {
-      case PrimitiveType::Boolean: v.b = in_.u8() != 0; break;
-      case PrimitiveType::Byte: v.u = in_.u8(); break;
-      case PrimitiveType::SByte: v.i = static_cast<int8_t>(in_.u8()); break;
-      case PrimitiveType::Int16: v.i = static_cast<int16_t>(in_.u16()); break;
-      case PrimitiveType::UInt16: v.u = in_.u16(); break;
-      case PrimitiveType::Int32: v.i = static_cast<int32_t>(in_.u32()); break;
-      case PrimitiveType::UInt32: v.u = in_.u32(); break;
+      case PrimitiveType::Boolean:
+        v.b = in_.u8() != 0;
+        break;
+      case PrimitiveType::Byte:
+        v.u = in_.u8();
+        break;
+      case PrimitiveType::SByte:
+        v.i = static_cast<int8_t>(in_.u8());
+        break;
+      case PrimitiveType::Int16:
+        v.i = static_cast<int16_t>(in_.u16());
+        break;
+      case PrimitiveType::UInt16:
+        v.u = in_.u16();
+        break;
+      case PrimitiveType::Int32:
+        v.i = static_cast<int32_t>(in_.u32());
+        break;
+      case PrimitiveType::UInt32:
+        v.u = in_.u32();
+        break;
       case PrimitiveType::Int64:
       case PrimitiveType::TimeSpan:
-      case PrimitiveType::DateTime: v.i = static_cast<int64_t>(in_.u64()); break;
-      case PrimitiveType::UInt64: v.u = in_.u64(); break;
+      case PrimitiveType::DateTime:
+        v.i = static_cast<int64_t>(in_.u64());
+        break;
+      case PrimitiveType::UInt64:
+        v.u = in_.u64();
+        break;
       case PrimitiveType::Single: {
         uint32_t bits = in_.u32();
         std::memcpy(&v.f, &bits, sizeof bits);
@@ -516,7 +610,11 @@ class Parser {
       }
       case PrimitiveType::Char: {
         uint8_t lead = in_.u8();
-        int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+        int extra = lead < 0x80           ? 0
+                    : (lead >> 5) == 0x6  ? 1
+                    : (lead >> 4) == 0xE  ? 2
+                    : (lead >> 3) == 0x1E ? 3
+                                          : -1;
         if (extra < 0) return fail("malformed UTF-8 Char");
         uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
         for (int i = 0; i < extra; ++i) cp = (cp << 6) | (in_.u8() & 0x3F);
@@ -573,8 +671,9 @@ class Parser {
           if (in_.failed()) return truncated();
           if (!validPrimitive(p)) return fail(fmt::format("invalid primitive type {}", p));
           if (!primitive(static_cast<PrimitiveType>(p), v)) return false;
-          if (lines_) line(static_cast<int>(depth), "{}MemberPrimitiveTyped {} {}", prefix(member), primitiveTypeName(v.primitive),
-               show(v));
+          if (lines_)
+            line(static_cast<int>(depth), "{}MemberPrimitiveTyped {} {}", prefix(member),
+                 primitiveTypeName(v.primitive), show(v));
           return true;
         }
         case RecordType::MethodCall:
@@ -598,7 +697,8 @@ class Parser {
           return true;
         }
         default:
-          return fail(fmt::format("unexpected {} record (type {}) where a value was expected", recordTypeName(type), b));
+          return fail(fmt::format("unexpected {} record (type {}) where a value was expected",
+                                  recordTypeName(type), b));
       }
     }
   }
@@ -658,9 +758,11 @@ class Parser {
     uint8_t at = in_.u8();
     int32_t rank = in_.i32();
     if (in_.failed()) return truncated();
-    if (at > static_cast<uint8_t>(BinaryArrayType::RectangularOffset)) return fail(fmt::format("invalid array type {}", at));
+    if (at > static_cast<uint8_t>(BinaryArrayType::RectangularOffset))
+      return fail(fmt::format("invalid array type {}", at));
     o.arrayType = static_cast<BinaryArrayType>(at);
-    if (rank < 1 || static_cast<uint32_t>(rank) > limits_.maxRank) return fail(fmt::format("array rank {}", rank));
+    if (rank < 1 || static_cast<uint32_t>(rank) > limits_.maxRank)
+      return fail(fmt::format("array rank {}", rank));
     o.rank = rank;
     uint64_t total = 1;
     std::string lengths;
@@ -673,19 +775,22 @@ class Parser {
         return fail(fmt::format("array of more than {} elements", limits_.maxArrayLength));
       if (lines_) lengths += fmt::format("{}{}", i ? "," : "", n);
     }
-    bool offsets = o.arrayType == BinaryArrayType::SingleOffset || o.arrayType == BinaryArrayType::JaggedOffset ||
+    bool offsets = o.arrayType == BinaryArrayType::SingleOffset ||
+                   o.arrayType == BinaryArrayType::JaggedOffset ||
                    o.arrayType == BinaryArrayType::RectangularOffset;
     if (offsets)
       for (int32_t i = 0; i < rank; ++i) in_.i32();
     uint8_t bt = in_.u8();
     if (in_.failed()) return truncated();
-    if (bt > static_cast<uint8_t>(BinaryType::PrimitiveArray)) return fail(fmt::format("invalid binary type {}", bt));
+    if (bt > static_cast<uint8_t>(BinaryType::PrimitiveArray))
+      return fail(fmt::format("invalid binary type {}", bt));
     if (!typeInfo(static_cast<BinaryType>(bt), o.element)) return false;
     o.length = static_cast<uint32_t>(total);
-    static constexpr std::string_view kArrayTypes[] = {"Single", "Jagged", "Rectangular", "SingleOffset",
-                                                       "JaggedOffset", "RectangularOffset"};
-    if (lines_) line(static_cast<int>(depth), "{}BinaryArray id={} {} rank={} lengths=[{}] elementType={}", prefix(member), o.id,
-         kArrayTypes[at], rank, lengths, describe(o.element));
+    static constexpr std::string_view kArrayTypes[] = {"Single",       "Jagged",       "Rectangular",
+                                                       "SingleOffset", "JaggedOffset", "RectangularOffset"};
+    if (lines_)
+      line(static_cast<int>(depth), "{}BinaryArray id={} {} rank={} lengths=[{}] elementType={}",
+           prefix(member), o.id, kArrayTypes[at], rank, lengths, describe(o.element));
     if (o.element.type == BinaryType::Primitive) return primitiveElements(o, depth, index);
     return recordElements(o, depth, index);
   }
@@ -698,7 +803,8 @@ class Parser {
     for (uint32_t i = 0; i < g_.objects.size(); ++i) ids.emplace_back(g_.objects[i].id, i);
     std::sort(ids.begin(), ids.end());
     for (std::size_t i = 1; i < ids.size(); ++i)
-      if (ids[i].first == ids[i - 1].first) return fail(fmt::format("object id {} is defined twice", ids[i].first));
+      if (ids[i].first == ids[i - 1].first)
+        return fail(fmt::format("object id {} is defined twice", ids[i].first));
     auto find = [&](int32_t id, uint32_t& out) {
       auto it = std::lower_bound(ids.begin(), ids.end(), std::pair<int32_t, uint32_t>(id, 0));
       if (it == ids.end() || it->first != id) return false;
@@ -712,7 +818,8 @@ class Parser {
           return fail(fmt::format("reference to object id {}, which the stream never defines", v.refId));
       }
     }
-    if (!find(g_.rootId, g_.root)) return fail(fmt::format("root object id {} is not in the stream", g_.rootId));
+    if (!find(g_.rootId, g_.root))
+      return fail(fmt::format("root object id {} is not in the stream", g_.rootId));
     return true;
   }
 

@@ -60,13 +60,18 @@ void Writer::classRecord(int32_t objectId, const ClassDef& def) {
   for (const auto& m : def.members) {
     switch (m.type) {
       case BinaryType::Primitive:
-      case BinaryType::PrimitiveArray: u8(static_cast<uint8_t>(m.primitive)); break;
-      case BinaryType::SystemClass: lengthPrefixed(m.className); break;
+      case BinaryType::PrimitiveArray:
+        u8(static_cast<uint8_t>(m.primitive));
+        break;
+      case BinaryType::SystemClass:
+        lengthPrefixed(m.className);
+        break;
       case BinaryType::Class:
         lengthPrefixed(m.className);
         int32(m.libraryId);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   int32(def.libraryId);

@@ -2,11 +2,10 @@
 // Helpers shared by the slime data tests: fixture files and JSON comparison as single precision.
 #include <cstdint>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace slm_test {
 

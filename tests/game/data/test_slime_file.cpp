@@ -23,8 +23,8 @@ TEST_P(Fixture, ReadsToItsExpectedValues) {
   ASSERT_TRUE(r) << r.error;
   const std::string expectedText = readFixture(name + ".expected.json");
   std::string where;
-  EXPECT_TRUE(slm_test::sameJson(nlohmann::json::parse(SlimeDataToJson(*r.data)), nlohmann::json::parse(expectedText),
-                                 where))
+  EXPECT_TRUE(slm_test::sameJson(nlohmann::json::parse(SlimeDataToJson(*r.data)),
+                                 nlohmann::json::parse(expectedText), where))
       << "first difference at " << where;
   // The dump is also the same text, key order and number forms included.
   EXPECT_EQ(SlimeDataToJson(*r.data), expectedText);
@@ -41,12 +41,11 @@ TEST_P(Fixture, WriteThenReadGivesTheSameJson) {
   EXPECT_EQ(*back.data, *parsed.data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Slm, Fixture, ::testing::ValuesIn(slm_test::kCases),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Slm, Fixture, ::testing::ValuesIn(slm_test::kCases), [](const auto& info) {
+  std::string n = info.param;
+  n.erase(std::remove(n.begin(), n.end(), '-'), n.end());
+  return n;
+});
 
 TEST(SlimeFile, OldRecordGetsPointLightAndZeroForMissingMembers) {
   auto r = ParseSlimeFile(bytes(readFixture("old-30.slm")));
@@ -77,7 +76,8 @@ TEST(SlimeFile, HeaderBytes) {
 std::vector<std::string> kindsOf(const std::string& listing) {
   static const std::regex kind(
       "\\b(SerializationHeaderRecord|BinaryLibrary|ClassWithMembersAndTypes|ClassWithMembers|ClassWithId|"
-      "BinaryObjectString|BinaryArray|ArraySinglePrimitive|ArraySingleObject|ArraySingleString|MemberReference|"
+      "BinaryObjectString|BinaryArray|ArraySinglePrimitive|ArraySingleObject|ArraySingleString|"
+      "MemberReference|"
       "ObjectNullMultiple256|ObjectNullMultiple|ObjectNull|MessageEnd)\\b");
   std::vector<std::string> kinds;
   std::istringstream in(listing);
@@ -168,16 +168,15 @@ struct Raw {
     return *this;
   }
   Raw& header(int32_t root = 1) { return u8(0).i32(root).i32(-1).i32(1).i32(0); }
-  std::string file() const {
-    return std::string("\x09\x08\x00\x01\x06\x07\x00\x02\x01\x05\x00", 11) + s;
-  }
+  std::string file() const { return std::string("\x09\x08\x00\x01\x06\x07\x00\x02\x01\x05\x00", 11) + s; }
 };
 
 using nrbf::BinaryType;
 using nrbf::PrimitiveType;
 
 // A SlimeData whose class record has the given members, each followed by its raw value.
-std::string slimeWith(std::span<const nrbf::MemberDef> members, const std::function<void(nrbf::Writer&)>& values) {
+std::string slimeWith(std::span<const nrbf::MemberDef> members,
+                      const std::function<void(nrbf::Writer&)>& values) {
   std::string out("\x09\x08\x00\x01\x06\x07\x00\x02\x01\x05\x00", 11);
   nrbf::Writer w(out);
   w.header(1, -1);
@@ -284,10 +283,12 @@ std::vector<BadCase> badCases() {
   }
   {
     const nrbf::MemberDef m[] = {{"childMaterials", BinaryType::Object}};
-    cases.push_back({"array holding itself", slimeWith(m, [](nrbf::Writer& w) {
-                       w.classArray(5, 1, "MaterialData", 2);
-                       w.reference(5);
-                     }),
+    cases.push_back({"array holding itself",
+                     slimeWith(m,
+                               [](nrbf::Writer& w) {
+                                 w.classArray(5, 1, "MaterialData", 2);
+                                 w.reference(5);
+                               }),
                      "reference cycle through object id 5"});
   }
   {
@@ -298,23 +299,29 @@ std::vector<BadCase> badCases() {
   }
   {
     const nrbf::MemberDef m[] = {{"childObject", BinaryType::String}, {"childScale", BinaryType::String}};
-    cases.push_back({"duplicate ids", slimeWith(m, [](nrbf::Writer& w) {
-                       w.string(4, "a");
-                       w.string(4, "b");
-                     }),
+    cases.push_back({"duplicate ids",
+                     slimeWith(m,
+                               [](nrbf::Writer& w) {
+                                 w.string(4, "a");
+                                 w.string(4, "b");
+                               }),
                      "object id 4 is defined twice"});
   }
   {
     const nrbf::MemberDef m[] = {{"childMaterials", BinaryType::Object}};
-    cases.push_back({"too many materials", slimeWith(m, [](nrbf::Writer& w) {
-                       w.classArray(5, 5000, "MaterialData", 2);
-                       w.nulls(5000);
-                     }),
+    cases.push_back({"too many materials",
+                     slimeWith(m,
+                               [](nrbf::Writer& w) {
+                                 w.classArray(5, 5000, "MaterialData", 2);
+                                 w.nulls(5000);
+                               }),
                      "more than 4096"});
-    cases.push_back({"null run past the end", slimeWith(m, [](nrbf::Writer& w) {
-                       w.classArray(5, 3, "MaterialData", 2);
-                       w.nulls(4);
-                     }),
+    cases.push_back({"null run past the end",
+                     slimeWith(m,
+                               [](nrbf::Writer& w) {
+                                 w.classArray(5, 3, "MaterialData", 2);
+                                 w.nulls(4);
+                               }),
                      "overflows an array of 3"});
   }
   {

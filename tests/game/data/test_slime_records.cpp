@@ -90,8 +90,8 @@ TEST(SlimeData, LightConversionTable) {
   };
   for (const auto& c : cases) {
     auto r = ConvertLightIntensity(c.record, c.live, c.intensity, c.distance);
-    EXPECT_FLOAT_EQ(r.intensity, c.expected) << LightKindName(c.record) << " -> " << LightKindName(c.live)
-                                             << " at " << c.distance;
+    EXPECT_FLOAT_EQ(r.intensity, c.expected)
+        << LightKindName(c.record) << " -> " << LightKindName(c.live) << " at " << c.distance;
     EXPECT_EQ(r.supported, c.supported);
   }
   EXPECT_EQ(UnsupportedLightMessage(LightKind::Spot, LightKind::Point),
@@ -108,7 +108,8 @@ TEST(SlimeData, ApplyTimeReplacements) {
 }
 
 TEST(SlimeData, ValueRecordsConvert) {
-  EXPECT_EQ(SerializableColor::From(ColorRGBA{0.1f, 0.2f, 0.3f, 0.4f}).ToColor(), (ColorRGBA{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(SerializableColor::From(ColorRGBA{0.1f, 0.2f, 0.3f, 0.4f}).ToColor(),
+            (ColorRGBA{0.1f, 0.2f, 0.3f, 0.4f}));
   EXPECT_EQ(SerializableColor({1, 0.5f, 0, 1}).ToString(), "Color(1, 0.5, 0, 1)");
   EXPECT_EQ(SerializableVector3::From(Vec2{1, 2}), (SerializableVector3{1, 2, 0}));
   EXPECT_EQ((SerializableVector3{1, 2, 3}).ToVec2(), (Vec2{1, 2}));

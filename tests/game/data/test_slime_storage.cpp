@@ -18,16 +18,16 @@ namespace {
 class Storage : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("slm-storage-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() / ("slm-storage-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     engine::Folders f;
     f.data = root_ / "data";
     f.appFiles = root_ / "app";
     f.resources = root_ / "res";
     f.temp = root_ / "data" / "tmp";
-    for (const auto& p : {f.data / "Slimes", f.data / "Textures", f.data / "Icons", f.appFiles / "Slimes", f.temp})
+    for (const auto& p :
+         {f.data / "Slimes", f.data / "Textures", f.data / "Icons", f.appFiles / "Slimes", f.temp})
       fs::create_directories(p);
     engine::setFolders(f);
   }
