@@ -74,6 +74,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  unsigned sequenceCount_ = 0;  // running sequences started on this component
 };
 
 }  // namespace engine

@@ -304,6 +304,7 @@ SequenceId Scene::startSequence(Component& owner, Sequence sequence) {
   }
   SequenceId id{nextSequenceId_++};
   sequences_.push_back(std::make_unique<Running>(Running{&owner, id, std::move(sequence)}));
+  ++owner.sequenceCount_;
   Running* entry = sequences_.back().get();  // stable: entries are heap objects
   resume(*entry);
   return id;
@@ -315,6 +316,21 @@ void Scene::resume(Running& entry) {
   stamp(entry.sequence);
   entry.running = false;
   if (entry.cancelled) entry.sequence.reset();
+  if (entry.cancelled || entry.sequence.done()) release(entry);
+}
+
+void Scene::release(Running& entry) {
+  if (!entry.counted) return;
+  entry.counted = false;
+  --entry.owner->sequenceCount_;
+}
+
+void Scene::cancel(Running& entry) {
+  if (entry.cancelled) return;
+  entry.cancelled = true;
+  if (entry.running) return;  // reset once its resume returns
+  entry.sequence.reset();
+  release(entry);
 }
 
 void Scene::stamp(Sequence& sequence) {
@@ -362,19 +378,15 @@ void Scene::sweepSequences() {
 }
 
 void Scene::stopSequence(Component& owner, SequenceId id) {
+  if (owner.sequenceCount_ == 0) return;
   for (auto& e : sequences_)
-    if (e->owner == &owner && e->id == id && !e->cancelled) {
-      e->cancelled = true;
-      if (!e->running) e->sequence.reset();
-    }
+    if (e->owner == &owner && e->id == id && e->counted) cancel(*e);
 }
 
 void Scene::stopAllSequences(Component& owner) {
+  if (owner.sequenceCount_ == 0) return;
   for (auto& e : sequences_)
-    if (e->owner == &owner && !e->cancelled) {
-      e->cancelled = true;
-      if (!e->running) e->sequence.reset();
-    }
+    if (e->owner == &owner && e->counted) cancel(*e);
 }
 
 std::size_t Scene::runningSequences() const {

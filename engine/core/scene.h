@@ -94,6 +94,7 @@ class Scene {
     Sequence sequence;
     bool running = false;
     bool cancelled = false;
+    bool counted = true;  // still counted in owner->sequenceCount_
   };
 
   GameObject* newObject(std::string name);
@@ -104,6 +105,8 @@ class Scene {
   void componentAttached(Component* component);
   void destroyNow(GameObject* object);
   void resume(Running& entry);
+  void cancel(Running& entry);
+  static void release(Running& entry);
   void stamp(Sequence& sequence);
   bool due(Wait& wait, FramePhase phase) const;
   void sweepSequences();

@@ -164,7 +164,8 @@ class Loader {
       err = "expected a reference {\"ref\": path}, {\"id\": name}, {\"template\": name} or {\"resource\": path}";
       return false;
     }
-    auto& [kind, value] = *j.items().begin();
+    const std::string kind = j.begin().key();
+    const json& value = j.begin().value();
     if (!value.is_string()) return err = "the reference must be a string", false;
     std::string name = value.get<std::string>();
     if (kind == "ref") {
