@@ -1,0 +1,149 @@
+#include "engine/components/render_system.h"
+
+#include "engine/components/camera.h"
+#include "engine/components/light.h"
+#include "engine/components/mesh_renderer.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/gfx/gpu.h"
+
+namespace engine::components {
+namespace {
+
+RenderSystem*& currentSystem() {
+  static RenderSystem* s = nullptr;
+  return s;
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem() { currentSystem() = this; }
+
+RenderSystem::~RenderSystem() {
+  if (currentSystem() == this) currentSystem() = nullptr;
+}
+
+RenderSystem* RenderSystem::current() { return currentSystem(); }
+
+bool RenderSystem::init() {
+  ready_ = renderer_.init();
+  return ready_;
+}
+
+void RenderSystem::shutdown() {
+  renderer_.shutdown();
+  ready_ = false;
+}
+
+void RenderSystem::collect(Scene& scene) {
+  items_.clear();
+  lights_.clear();
+  MeshRenderer::forEach(scene, [&](MeshRenderer& r) {
+    Mesh* mesh = r.mesh();
+    if (!mesh || r.materials().empty()) return;
+    items_.push_back({.mesh = mesh, .materials = r.materials(),
+                      .model = r.gameObject().transform().localToWorldMatrix(), .layer = r.gameObject().layer()});
+  });
+  for (Light* l : Light::allLights(scene)) lights_.push_back(l->gfx());
+}
+
+void RenderSystem::addStats() {
+  const RenderStats& s = renderer_.stats();
+  ++stats_.cameras;
+  stats_.drawCalls += s.drawCalls;
+  stats_.instancedBatches += s.instancedBatches;
+  stats_.objects += s.objects;
+  stats_.triangles += s.triangles;
+}
+
+void RenderSystem::render(Scene& scene, PixelSize screen) {
+  stats_ = {};
+  if (!ready_ || gpu::contextGeneration() == 0) return;
+  Camera::setScreenSize(screen);
+  renderer_.setScreenSize(screen);
+  collect(scene);
+  bool screenDrawn = false;
+  for (Camera* cam : Camera::allCameras(scene)) {
+    engine::Camera& c = cam->gfx();
+    renderer_.render(c, items_, lights_);
+    addStats();
+    if (!c.targetTexture) screenDrawn = true;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, screen.width, screen.height);
+  if (!screenDrawn) {  // nothing draws the screen: show black rather than last frame's picture
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  if (overlay_) {
+    overlay_();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, screen.width, screen.height);
+  }
+  renderer_.renderTargets().endFrame();
+}
+
+bool RenderSystem::renderCamera(Camera& camera, Texture* target, std::optional<uint32_t> cullingMask) {
+  if (!ready_ || gpu::contextGeneration() == 0) return false;
+  collect(camera.scene());
+  engine::Camera c = camera.gfx();  // a copy: the component keeps its own target and mask
+  if (target) {
+    if (!target->isRenderTarget()) {
+      log::errorf("Camera '{}': {} is not a render target", camera.gameObject().path(), target->name());
+      return false;
+    }
+    c.targetTexture = std::shared_ptr<Texture>(std::shared_ptr<Texture>{}, target);  // not owned
+  }
+  if (cullingMask) c.cullingMask = *cullingMask;
+  renderer_.render(c, items_, lights_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
+std::shared_ptr<Texture> RenderSystem::renderToTexture(Camera& camera, int width, int height,
+                                                       std::optional<uint32_t> cullingMask,
+                                                       std::shared_ptr<Texture> into) {
+  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+    log::errorf("renderToTexture: bad size {}x{}", width, height);
+    return nullptr;
+  }
+  if (into && (into->width() != width || into->height() != height)) {
+    log::errorf("renderToTexture: the texture is {}x{}, not {}x{}", into->width(), into->height(), width, height);
+    return nullptr;
+  }
+  auto& pool = renderer_.renderTargets();
+  std::shared_ptr<Texture> temp = pool.getTemporary(width, height, true);
+  const bool drawn = renderCamera(camera, temp.get(), cullingMask);
+  std::optional<Image> picture = drawn ? readPixels(*temp) : std::nullopt;
+  pool.releaseTemporary(temp);
+  if (!picture) return nullptr;
+  if (!into) return Texture::fromImage(std::move(*picture), camera.gameObject().name());
+  into->setPixels(std::move(*picture));
+  return into;
+}
+
+std::optional<Image> RenderSystem::readPixels(Texture& texture) {
+  if (!texture.isRenderTarget()) {
+    if (texture.image().empty()) return std::nullopt;
+    return texture.image();
+  }
+  if (gpu::contextGeneration() == 0 || !texture.readBack()) return std::nullopt;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return texture.image();
+}
+
+std::shared_ptr<Texture> RenderSystem::textureToReadable(Texture& texture) {
+  auto pixels = readPixels(texture);
+  if (!pixels) {
+    log::errorf("textureToReadable: '{}' has no pixels to read", texture.name());
+    return nullptr;
+  }
+  auto copy = Texture::fromImage(std::move(*pixels), texture.name());
+  copy->setFilterMode(texture.filterMode());
+  copy->setWrapMode(texture.wrapMode());
+  return copy;
+}
+
+}  // namespace engine::components
