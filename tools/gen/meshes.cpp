@@ -173,11 +173,11 @@ Mesh makeKindMesh(const std::string& kind) {
   if (kind == "FoamBalls") return sphere(0.09f, 10, 6);
   if (kind == "Pearls") return sphere(0.1f, 14, 8);
   if (kind == "Glitter") return prism(circleOutline(0.06f, 6), 0.008f, 0.06f);
-  if (kind == "Stars") return prism(starOutline(5, 0.14f, 0.06f), 0.03f, 0.14f);
-  if (kind == "Hearts") return prism(heartOutline(0.26f, 24), 0.04f, 0.14f, {0.5f, 0.5f});
-  if (kind == "FruitSlices") return prism(circleOutline(0.16f, 20), 0.03f, 0.16f, {0.5f, 0.99f});
-  if (kind == "Sprinkles") return capsule(0.12f, 0.022f, 8, 2);
-  if (kind == "Star3D") return puffyStar(0.15f, 0.065f, 0.06f);
+  if (kind == "Stars") return prism(starOutline(5, 0.17f, 0.075f), 0.035f, 0.17f);
+  if (kind == "Hearts") return prism(heartOutline(0.4f, 24), 0.05f, 0.21f, {0.5f, 0.5f});
+  if (kind == "FruitSlices") return prism(circleOutline(0.28f, 20), 0.04f, 0.28f, {0.5f, 0.99f});
+  if (kind == "Sprinkles") return capsule(0.16f, 0.03f, 8, 2);
+  if (kind == "Star3D") return puffyStar(0.2f, 0.085f, 0.08f);
   return {};
 }
 
