@@ -47,6 +47,21 @@ bool convertArg(const Arg& in, ArgKind kind, Arg& out) {
   return true;
 }
 
+bool callOperation(Component& c, std::string_view operation, const Arg& arg) {
+  const OperationInfo* op = c.info() ? c.info()->findOperation(operation) : nullptr;
+  if (!op) {
+    log::errorf("'{}' has no operation {}.{}", c.gameObject().path(), c.typeName(), operation);
+    return false;
+  }
+  Arg converted;
+  if (!convertArg(arg, op->arg, converted)) {
+    log::errorf("{}.{}: the argument is not {}", c.typeName(), operation, argKindName(op->arg));
+    return false;
+  }
+  op->call(c, converted);
+  return true;
+}
+
 bool invoke(Scene& scene, const Binding& binding, const Arg& controlValue) {
   GameObject* target = scene.resolve(binding.target);
   if (!target) {
@@ -54,18 +69,11 @@ bool invoke(Scene& scene, const Binding& binding, const Arg& controlValue) {
     return false;
   }
   Component* c = target->getComponent(binding.component);
-  const OperationInfo* op = c && c->info() ? c->info()->findOperation(binding.operation) : nullptr;
-  if (!op) {
-    log::errorf("Binding: '{}' has no {}.{}", target->path(), binding.component, binding.operation);
+  if (!c) {
+    log::errorf("Binding: '{}' has no component {}", target->path(), binding.component);
     return false;
   }
-  Arg arg;
-  if (!convertArg(binding.passValue ? controlValue : binding.arg, op->arg, arg)) {
-    log::errorf("Binding {}.{}: the argument is not {}", binding.component, binding.operation, argKindName(op->arg));
-    return false;
-  }
-  op->call(*c, arg);
-  return true;
+  return callOperation(*c, binding.operation, binding.passValue ? controlValue : binding.arg);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // with which argument. Controls keep them as fields (std::vector<Binding> onClick) that scene files
 // fill in; the control calls invoke() for each when it fires.
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "common/math.h"
@@ -30,6 +31,12 @@ struct Binding {
 /// Calls the bound operation (with the control's value when the binding passes it). A target that
 /// is gone, lacks the component or the operation, or an argument of the wrong kind: logged, false.
 bool invoke(Scene& scene, const Binding& binding, const Arg& controlValue = {});
+
+class Component;
+
+/// Calls an operation of a component by its registered name (a delayed call by name, say);
+/// an unknown operation or an argument of the wrong kind: logged, false.
+bool callOperation(Component& component, std::string_view operation, const Arg& arg = {});
 
 /// The argument converted to the kind (an int widens to a float); false when it does not fit.
 bool convertArg(const Arg& in, ArgKind kind, Arg& out);

@@ -35,6 +35,12 @@ class Scene {
   GameObject* createTemplate(std::string name);
   /// The object this id names, or null when it is gone.
   GameObject* resolve(ObjectId id) const;
+  /// The first T on the object this id names, or null.
+  template <typename T>
+  T* resolveComponent(ObjectId id) const {
+    GameObject* o = resolve(id);
+    return o ? o->getComponent<T>() : nullptr;
+  }
   /// Copies an object and everything below it (components and their field values; references
   /// into the copied subtree point at the copies) under parent (null: a root). The copy is named
   /// "<name>(Clone)" and gets its creation calls when it lands active.

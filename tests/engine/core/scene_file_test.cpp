@@ -136,13 +136,17 @@ TEST_F(SceneFiles, BindingsCallOperationsWithTheirArguments) {
   EXPECT_TRUE(invoke(scene(), bindings[4]));
   EXPECT_EQ(target->pokes, 1);
 
+  EXPECT_TRUE(callOperation(*target, "SetCount", 9));  // a call by operation name
+  EXPECT_EQ(target->lastInt, 9);
+
   log::Capture capture;
+  EXPECT_FALSE(callOperation(*target, "LoadNow"));
+  EXPECT_TRUE(capture.contains(log::Level::Error, "LoadNow"));
   EXPECT_FALSE(invoke(scene(), bindings[2], 5));  // the control's value is of the wrong kind
   scene().destroy(scene().find("Slime"));
   engine->frame(0.025);
   EXPECT_FALSE(invoke(scene(), bindings[0]));  // the target is gone
   EXPECT_TRUE(capture.contains(log::Level::Warning, "gone"));
-  EXPECT_EQ(target == nullptr, false);
 }
 
 TEST_F(SceneFiles, BadFilesNameTheFileTheObjectAndTheField) {
