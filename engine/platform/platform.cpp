@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include "engine/core/log.h"
 #include "engine/gfx/gpu.h"
@@ -26,6 +28,21 @@ void Platform::dispatch(const SDL_Event& event) {
 }
 
 namespace {
+
+// SDL unloads the GL driver with the video subsystem; Mesa's EGL keeps heap blocks reachable
+// only from its own globals, so after the unload leak checkers report them. Pin every library
+// loaded at the first context for the life of the process instead.
+void pinLoadedLibraries() {
+  static bool pinned = false;
+  if (pinned) return;
+  pinned = true;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+}
 
 // Shared by both backends: SDL video, one GL context, events and read-back.
 class SdlPlatformBase : public Platform {
@@ -93,6 +110,7 @@ class SdlPlatformBase : public Platform {
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(0);  // paced by the frame clock, not by vertical sync
     gpu::contextCreated();
+    pinLoadedLibraries();
     if (!gpu::checkRequiredFeatures()) return false;
     refreshSize();
     startCounter_ = lastCounter_ = SDL_GetPerformanceCounter();

@@ -42,6 +42,18 @@ TEST(Headless, DefaultSizeFixedFrameTimeAndEvents) {
   EXPECT_TRUE(p->quitRequested());
 }
 
+TEST(Window, PacesToTheTargetRateAndDefaultsToPortrait) {
+  // Under the test environment's offscreen driver the window backend still runs its own clock.
+  auto p = createPlatform({.targetFrameRate = 50});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->screenSize(), (PixelSize{540, 960}));
+  const double start = p->time();
+  for (int i = 0; i < 5; ++i) p->present();
+  // Five frames at 50 per second cannot end before 100 ms minus the first frame's slack.
+  EXPECT_GE(p->time() - start, 0.079);
+  EXPECT_GT(p->frameTime(), 0.0);
+}
+
 TEST(Headless, GlesContextDrawsTheSameDemoPicture) {
   auto p = createPlatform({.headless = true, .size = {90, 160}, .preferGles = true});
   ASSERT_TRUE(p);
