@@ -39,6 +39,11 @@ void Engine::frame(double realDt) {
 }
 
 LoadResult Engine::loadScene(const std::filesystem::path& file) {
+  if (scene_->phase() != FramePhase::Idle) {  // never tear the scene down under a running walk
+    log::warning("A scene load inside a frame happens at the next frame boundary");
+    requestScene(file);
+    return {true, {}};
+  }
   LoadResult r = loadSceneFile(*this, file, /*replace=*/true);
   if (!r) return r;
   sceneFile_ = file;
@@ -50,6 +55,11 @@ LoadResult Engine::loadScene(const std::filesystem::path& file) {
 }
 
 LoadResult Engine::loadScene(int buildIndex) {
+  if (scene_->phase() != FramePhase::Idle) {
+    log::warning("A scene load inside a frame happens at the next frame boundary");
+    requestScene(buildIndex);
+    return {true, {}};
+  }
   if (buildIndex < 0 || std::size_t(buildIndex) >= sceneFiles_.size())
     return {false, "no scene with build index " + std::to_string(buildIndex)};
   LoadResult r = loadScene(sceneFiles_[std::size_t(buildIndex)]);

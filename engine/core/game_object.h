@@ -42,7 +42,7 @@ class GameObject {
   /// Shows or hides the object; components below that change state get onEnable / onDisable.
   void setActive(bool active);
 
-  /// Survives scene changes (applies to the whole subtree of a root object).
+  /// Survives scene changes with its subtree; when its root goes, it is moved to the roots first.
   bool persistent() const { return persistent_; }
   void setPersistent(bool persistent) { persistent_ = persistent; }
   /// True once destroy() was asked for; the object goes at the end of the frame.

@@ -228,7 +228,24 @@ void Scene::flushDestroyed() {
   purge();
 }
 
+namespace {
+
+// The topmost persistent objects below o.
+void persistentBelow(GameObject* o, std::vector<GameObject*>& out) {
+  for (GameObject* c : o->children()) {
+    if (c->persistent()) out.push_back(c);
+    else persistentBelow(c, out);
+  }
+}
+
+}  // namespace
+
 void Scene::clearForSceneChange() {
+  // A persistent object below a root that goes becomes a root itself, keeping its world placement.
+  std::vector<GameObject*> rescued;
+  for (GameObject* r : roots_)
+    if (!r->persistent_) persistentBelow(r, rescued);
+  for (GameObject* o : rescued) o->setParent(nullptr, /*keepWorld=*/true);
   std::vector<GameObject*> doomed;
   for (GameObject* r : roots_)
     if (!r->persistent_) doomed.push_back(r);

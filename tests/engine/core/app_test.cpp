@@ -45,6 +45,13 @@ TEST(SlimeProgram, BadArgumentsAndScenesExitWithTwo) {
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_FALSE(r.err.empty()) << args;
   }
+  auto bad = std::filesystem::temp_directory_path() / ("core-app-bad-" + std::to_string(::getpid()) + ".json");
+  std::ofstream(bad) << R"({"objects": [{"name": "Slime", "components": [{"type": "NoSuchThing"}]}]})";
+  Outcome unknown = slime("--headless --frames 1 --scene " + bad.string());
+  std::filesystem::remove(bad);
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_NE(unknown.err.find("'Slime'"), std::string::npos) << unknown.err;
+  EXPECT_NE(unknown.err.find("NoSuchThing"), std::string::npos) << unknown.err;
   Outcome missing = slime("--headless --frames 1 --scene /nonexistent/scene.json");
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("/nonexistent/scene.json"), std::string::npos) << missing.err;

@@ -112,7 +112,8 @@ TEST_F(Frame, ComponentsAddedDuringUpdateStartTheNextFrame) {
 TEST_F(Frame, SceneRequestReplacesTheSceneAtTheNextFrameBoundary) {
   auto dir = std::filesystem::temp_directory_path() / ("core-frame-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "a.json") << R"({"objects": [{"name": "A"}, {"name": "Keep", "persistent": true}]})";
+  std::ofstream(dir / "a.json") << R"({"objects": [{"name": "A", "position": [1, 0, 0], "children": [
+      {"name": "Banner", "persistent": true, "position": [0, 2, 0]}]}, {"name": "Keep", "persistent": true}]})";
   std::ofstream(dir / "b.json") << R"({"objects": [{"name": "B"}]})";
   Engine e({.sceneFiles = {dir / "a.json", dir / "b.json"}});
   ASSERT_TRUE(e.loadScene(0));
@@ -125,6 +126,10 @@ TEST_F(Frame, SceneRequestReplacesTheSceneAtTheNextFrameBoundary) {
   EXPECT_EQ(e.scene().find("A"), nullptr);
   EXPECT_NE(e.scene().find("B"), nullptr);
   EXPECT_EQ(e.scene().resolve(keep)->name(), "Keep");
+  GameObject* banner = e.scene().find("Banner");  // a persistent child outlives its root
+  ASSERT_NE(banner, nullptr);
+  EXPECT_EQ(banner->parent(), nullptr);
+  EXPECT_EQ(banner->transform().position(), (Vec3{1, 2, 0}));
   EXPECT_FALSE(e.quitRequested());
 
   log::Capture capture;
