@@ -66,7 +66,7 @@ class SdlPlatformBase : public Platform {
     }
     videoStarted_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!headless_ && o.fallbackToHeadless && driver &&
+    if (!headless_ && (o.requireDisplay || o.fallbackToHeadless) && driver &&
         (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy")) {
       log::warningf("Platform: no display (video driver {})", driver);
       return false;

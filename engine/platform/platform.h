@@ -23,6 +23,7 @@ struct PlatformOptions {
   std::string title = "Slime";      ///< window title
   int targetFrameRate = 60;         ///< frames per second
   bool fallbackToHeadless = false;  ///< start headless when no window can be opened
+  bool requireDisplay = false;      ///< the window fails on a display-less video driver
   bool mouseTouchEvents = true;     ///< the mouse also sends finger events
   bool preferGles = false;          ///< try GLES 3.0 before desktop GL 3.3 core
 };

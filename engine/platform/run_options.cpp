@@ -45,4 +45,25 @@ bool finishRunOptions(RunOptions& o) {
   return true;
 }
 
+std::unique_ptr<Platform> openPlatform(RunOptions& o) {
+  if (o.platform.headless || !o.platform.fallbackToHeadless) return createPlatform(o.platform);
+  PlatformOptions windowOnly = o.platform;
+  windowOnly.fallbackToHeadless = false;
+  windowOnly.requireDisplay = true;
+  if (auto p = createPlatform(windowOnly)) return p;
+  PlatformOptions headless = o.platform;
+  headless.headless = true;
+  headless.size = {};
+  auto p = createPlatform(headless);
+  if (!p) return nullptr;
+  if (o.frames == 0) o.frames = o.fallbackFrames;
+  if (o.capture.screenshots.empty() && o.capture.recordGif.empty() && o.capture.recordFrames.empty()) {
+    o.capture.recordGif = o.fallbackFolder / "slime-run.gif";
+    o.capture.screenshots.push_back({o.frames, o.fallbackFolder / "slime-run.png"});
+  }
+  log::warningf("No display: running headless for {} frames; captures go to {}", o.frames,
+                std::filesystem::absolute(o.fallbackFolder).string());
+  return p;
+}
+
 }  // namespace engine

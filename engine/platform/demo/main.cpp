@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   if (!engine::finishRunOptions(options)) return 2;
   options.platform.fallbackToHeadless = fallback;
-  auto platform = engine::createPlatform(options.platform);
+  auto platform = engine::openPlatform(options);
   if (!platform) return 1;
   return engine::runDemoScene(*platform, {.frames = options.frames, .capture = options.capture});
 }

@@ -104,6 +104,23 @@ TEST(RunOptions, ParsesSizesAndScreenshotSpecs) {
   EXPECT_EQ(o.capture.recordGif, "r.gif");
 }
 
+TEST(RunOptions, NoDisplayFallsBackToAShortHeadlessRunWithCaptures) {
+  // The tests' offscreen driver stands in for a machine without a display.
+  RunOptions o;
+  o.platform.fallbackToHeadless = true;
+  o.fallbackFolder = "out";
+  o.fallbackFrames = 12;
+  log::Capture cap;
+  auto p = openPlatform(o);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->screenSize(), (PixelSize{1080, 1920}));
+  EXPECT_EQ(o.frames, 12u);
+  EXPECT_EQ(o.capture.recordGif, std::filesystem::path("out") / "slime-run.gif");
+  ASSERT_EQ(o.capture.screenshots.size(), 1u);
+  EXPECT_EQ(o.capture.screenshots[0].frame, 12u);
+  EXPECT_TRUE(cap.contains(log::Level::Warning, "No display"));
+}
+
 TEST(Capture, DemoRunWritesScreenshotsGifAndFrames) {
   const auto dir = std::filesystem::temp_directory_path() / ("slime_capture_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
