@@ -283,6 +283,20 @@ float FingerWeight(float r2, float fingerStrength) {
   return 1.f / (1.f + std::exp(e));
 }
 
+namespace {
+
+// Unit length (zero when 1e-5 or shorter), with z made non-positive.
+inline Vec3 FacingViewer(Vec3 v) {
+  const float m2 = v.sqrMagnitude();
+  if (!(m2 > 1e-10f)) return {};
+  const float inv = 1.f / std::sqrt(m2);
+  v = v * inv;
+  if (v.z > 0.f) v.z = -v.z;  // length unchanged, so no second normalisation is needed
+  return v;
+}
+
+}  // namespace
+
 void RecalcNormals(const BodySetup& setup, BodyState& state) {
   // Area-weighted smooth normals: the two face normals of every cell, then per vertex the sum
   // of its six (fewer on the border) triangles in a fixed order.
@@ -305,12 +319,7 @@ void RecalcNormals(const BodySetup& setup, BodyState& state) {
       if (x < cw && y > 0) sum += face[2 * (x + (y - 1) * cw)];
       if (x > 0 && y > 0) sum += face[2 * (x - 1 + (y - 1) * cw)] + face[2 * (x - 1 + (y - 1) * cw) + 1];
       if (x > 0 && y < ymax - 1) sum += face[2 * (x - 1 + y * cw) + 1];
-      Vec3 v = normalized(sum);
-      if (v.z > 0.f) {
-        v.z = -v.z;
-        v = normalized(v);
-      }
-      nrm[x + y * xmax] = v;
+      nrm[x + y * xmax] = FacingViewer(sum);
     }
   }
 }

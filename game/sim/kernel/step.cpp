@@ -313,15 +313,25 @@ void VelocityPass(StepCtx& c) {
 
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
+// One vertex's springs in list order. `Begin`, `Spring` for each k and `End`; two vertices that
+// touch disjoint positions may be stepped spring by spring side by side.
 template <int M>
-void RelaxVertex(int i, const Spring* sp, int count, Vec3* p, Vec3* v, const uint8_t* mode,
-                 float g, float tight) {
-  // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
-  constexpr float kSmallL2 = 1e-20f;
-  float px = p[i].x, py = p[i].y, pz = p[i].z;
-  float vx = v[i].x, vy = v[i].y, vz = v[i].z;
-  float dx = p[sp[0].j].x - px, dy = p[sp[0].j].y - py, dz = p[sp[0].j].z - pz;
-  for (int k = 0; k < count; ++k) {
+struct Relax {
+  int i;
+  const Spring* sp;
+  int count;
+  float px, py, pz, vx, vy, vz, dx, dy, dz;
+
+  void Begin(const Vec3* p, const Vec3* v) {
+    px = p[i].x, py = p[i].y, pz = p[i].z;
+    vx = v[i].x, vy = v[i].y, vz = v[i].z;
+    const Vec3 pj = p[sp[0].j];
+    dx = pj.x - px, dy = pj.y - py, dz = pj.z - pz;
+  }
+
+  void Step(int k, Vec3* p, Vec3* v, const uint8_t* mode, float g, float tight) {
+    // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
+    constexpr float kSmallL2 = 1e-20f;
     const int j = sp[k].j;
     const uint8_t mj = mode[j];
     float ax = 0, ay = 0, az = 0;  // d x a
@@ -350,6 +360,8 @@ void RelaxVertex(int i, const Spring* sp, int count, Vec3* p, Vec3* v, const uin
       p[j].x -= cx, p[j].y -= cy;
     }
     if (k + 1 < count) {
+      // The next difference from the previous one: (p_next - p_i) - d, with the terms grouped
+      // so that only one addition waits for the square root.
       const Vec3 pn = p[sp[k + 1].j];
       const float ex = pn.x - px, ey = pn.y - py, ez = pn.z - pz;
       if constexpr (M == kFree) {
@@ -367,12 +379,68 @@ void RelaxVertex(int i, const Spring* sp, int count, Vec3* p, Vec3* v, const uin
       px += cx, py += cy;
     }
   }
-  if constexpr (M == kFree) {
-    p[i] = {px, py, pz};
-    v[i] = {vx, vy, vz};
-  } else if constexpr (M == kSlides) {
-    p[i].x = px, p[i].y = py;
+
+  void End(Vec3* p, Vec3* v) const {
+    if constexpr (M == kFree) {
+      p[i] = {px, py, pz};
+      v[i] = {vx, vy, vz};
+    } else if constexpr (M == kSlides) {
+      p[i].x = px, p[i].y = py;
+    }
   }
+};
+
+struct SweepCtx {
+  const Spring* springs;
+  const int32_t* order;
+  const int32_t* begin;
+  Vec3* p;
+  Vec3* v;
+  const uint8_t* mode;
+  float g, tight;
+};
+
+template <int M>
+void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
+  Relax<M> r{i, sp, count, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  r.Begin(s.p, s.v);
+  for (int k = 0; k < count; ++k) r.Step(k, s.p, s.v, s.mode, s.g, s.tight);
+  r.End(s.p, s.v);
+}
+
+// Sweep position k alone.
+void RelaxAt(const SweepCtx& s, int k) {
+  const int i = s.order[k];
+  const int count = s.begin[k + 1] - s.begin[k];
+  if (count == 0) return;
+  const Spring* sp = s.springs + s.begin[k];
+  switch (s.mode[i]) {
+    case kFree: RelaxOne<kFree>(s, i, sp, count); break;
+    case kSlides: RelaxOne<kSlides>(s, i, sp, count); break;
+    default: RelaxOne<kStuck>(s, i, sp, count); break;
+  }
+}
+
+// Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
+// by side when both are free inner vertices, else one after the other (same result).
+void RelaxPair(const SweepCtx& s, int ka, int kb) {
+  const int ia = s.order[ka], ib = s.order[kb];
+  const int ca = s.begin[ka + 1] - s.begin[ka], cb = s.begin[kb + 1] - s.begin[kb];
+  if (ca != 6 || cb != 6 || s.mode[ia] != kFree || s.mode[ib] != kFree) {
+    RelaxAt(s, ka);
+    RelaxAt(s, kb);
+    return;
+  }
+  Relax<kFree> a{ia, s.springs + s.begin[ka], 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  Relax<kFree> b{ib, s.springs + s.begin[kb], 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  a.Begin(s.p, s.v);
+  b.Begin(s.p, s.v);
+  for (int k = 0; k < 6; ++k) {
+    a.Step(k, s.p, s.v, s.mode, s.g, s.tight);
+    b.Step(k, s.p, s.v, s.mode, s.g, s.tight);
+  }
+  a.End(s.p, s.v);
+  b.End(s.p, s.v);
 }
 
 void SpringPass(StepCtx& c, std::vector<uint8_t>& mode) {
@@ -383,24 +451,26 @@ void SpringPass(StepCtx& c, std::vector<uint8_t>& mode) {
     const bool isFixedNow = fixed[i] || (f[i] & kCurFixed);
     mode[i] = !isFixedNow ? kFree : (f[i] & kBubble) ? kSlides : kStuck;
   }
-  const float g = c.st.physicsStrength * c.p.stretchFactor;
-  const float tight = 2.f - c.p.tightnessFactor;
-  Vec3* p = c.st.pos[c.st.write].data();
-  Vec3* v = c.st.velocity.data();
-  const Spring* springs = s.springs.data();
-  const int32_t* order = s.sweepOrder.data();
-  const int32_t* begin = s.sweepBegin.data();
-  const uint8_t* m = mode.data();
-  for (int k = 0; k < s.vertexCount; ++k) {
-    const int i = order[k];
-    const int count = begin[k + 1] - begin[k];
-    if (count == 0) continue;
-    const Spring* sp = springs + begin[k];
-    switch (m[i]) {
-      case kFree: RelaxVertex<kFree>(i, sp, count, p, v, m, g, tight); break;
-      case kSlides: RelaxVertex<kSlides>(i, sp, count, p, v, m, g, tight); break;
-      default: RelaxVertex<kStuck>(i, sp, count, p, v, m, g, tight); break;
-    }
+  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
+                    c.st.pos[c.st.write].data(), c.st.velocity.data(), mode.data(),
+                    c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
+  // The sweep visits each row as its left part (columns xmid down to 0) then its right part
+  // (xmid + 1 up). A row's right part and the next row's left part touch the same positions
+  // only through the first two right vertices, so after those two the parts run side by side;
+  // every position still sees its corrections in sweep order.
+  const int xmax = s.grid.xmax, rows = s.grid.ymax;
+  const int leftLen = s.xmid + 1, rightLen = xmax - leftLen;
+  for (int k = 0; k < leftLen; ++k) RelaxAt(sw, k);
+  for (int r = 0; r < rows; ++r) {
+    const int right = r * xmax + leftLen;
+    const int nextLeft = (r + 1) * xmax;
+    const int lead = std::min(2, rightLen);
+    for (int k = 0; k < lead; ++k) RelaxAt(sw, right + k);
+    const int nl = r + 1 < rows ? leftLen : 0;
+    int a = lead, b = 0;
+    for (; a < rightLen && b < nl; ++a, ++b) RelaxPair(sw, nextLeft + b, right + a);
+    for (; b < nl; ++b) RelaxAt(sw, nextLeft + b);
+    for (; a < rightLen; ++a) RelaxAt(sw, right + a);
   }
 }
 
