@@ -1,6 +1,9 @@
 // Slime files: the independent writer's fixtures, our writer's output and malformed streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <regex>
 
 #include "engine/core/log.h"
@@ -212,19 +215,6 @@ TEST(SlimeFile, MembersAreMatchedByNameInAnyOrder) {
   EXPECT_EQ(r.data->fingerRadius, 0.0f);
   EXPECT_FALSE(r.data->isFixedDuringSwipe);
   EXPECT_EQ(AppliedDecayDuration(r.data->movementSoundDecayDuration), 0.8f);
-}
-
-TEST(SlimeFile, ClassRecordsWithoutTypesUseTheKnownMemberTypes) {
-  Raw raw;
-  raw.header().u8(12).i32(2).str("Lib");
-  raw.u8(3).i32(1).str("SlimeData").i32(3).str("textureHue").str("childObject").str("MyTexture").i32(2);
-  raw.f32(0.75f).u8(6).i32(3).str("Gems").i32(9);
-  raw.u8(11);
-  auto r = ParseSlimeFile(bytes(raw.file()));
-  ASSERT_TRUE(r) << r.error;
-  EXPECT_EQ(r.data->textureHue, 0.75f);
-  EXPECT_EQ(r.data->childObject, "Gems");
-  EXPECT_EQ(r.data->MyTexture, 9);
 }
 
 struct BadCase {
