@@ -3,8 +3,11 @@
 #include <tiny_obj_loader.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "tools/gen/materials.h"
 #include "tools/gen/meshes.h"
 #include "tools/gen/textures.h"
 
@@ -44,6 +47,29 @@ TEST(KindMeshes, SmallClosedOutwardAndLoadable) {
   }
   EXPECT_TRUE(has3d) << "one kind must turn fully in 3D";
   EXPECT_TRUE(gen::makeKindMesh("NoSuchKind").triangles.empty());
+}
+
+}  // namespace
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(CommittedContent, MeshesAndMaterialsMatchTheGenerators) {
+  const std::filesystem::path res = std::filesystem::path(SLIME_SOURCE_DIR) / "content/resources";
+  for (const auto& kind : gen::objectKinds()) {
+    EXPECT_EQ(readText(res / "Meshes" / (kind + ".obj")), gen::toObj(gen::makeKindMesh(kind), kind))
+        << kind << ": rerun scripts/generate-content.sh";
+    EXPECT_EQ(nlohmann::ordered_json::parse(readText(res / "Materials" / (kind + ".json"))), gen::kindMaterial(kind))
+        << kind;
+  }
+  for (const auto& t : gen::bodyTextures())
+    EXPECT_EQ(nlohmann::ordered_json::parse(readText(res / "Materials" / (t.name + ".json"))), gen::bodyMaterial(t.name))
+        << t.name;
+  EXPECT_EQ(nlohmann::ordered_json::parse(readText(res / "Materials/Spot.json")), gen::spotMaterial());
 }
 
 }  // namespace
