@@ -169,7 +169,11 @@ void registerResourceLoaders(Resources& resources) {
     if (t) t->setResourcePath(r.path);
     return t;
   });
-  resources.registerLoader<Mesh>({".obj"}, [](const ResourceRequest& r) { return loadObjMesh(r.file, stemOf(r.path)); });
+  resources.registerLoader<Mesh>({".obj"}, [](const ResourceRequest& r) {
+    auto mesh = loadObjMesh(r.file, r.path);  // messages name the resource path
+    if (mesh) mesh->name = stemOf(r.path);
+    return mesh;
+  });
   resources.registerLoader<AudioClip>({".ogg", ".wav"}, [](const ResourceRequest& r) {
     auto clip = AudioClip::load(r.file);
     if (!clip) log::errorf("Sound '{}': {} cannot be decoded", r.path, r.file.string());
