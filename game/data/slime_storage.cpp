@@ -70,6 +70,19 @@ std::filesystem::path SlimeStorage::GetPersistentFilePathPhoto() {
   return engine::folders().data / SLIME_PATH;
 }
 
+bool SlimeStorage::CreatePersistentFolders() {
+  bool ok = true;
+  for (const auto& p :
+       {GetPersistentFname("dummy"), GetPersistentIconFname("dummy"), GetPersistentTexuresFname("dummy")}) {
+    auto status = engine::ensureFolder(p.parent_path());
+    if (!status) {
+      engine::log::errorf("Unable to create folder '{}': {}", p.parent_path().string(), status.error);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 bool SlimeStorage::Save(const std::filesystem::path& path, const SlimeData& captured) {
   if (path.empty()) {
     engine::log::error("Missing file name");
@@ -101,6 +114,13 @@ std::optional<SlimeData> SlimeStorage::check(std::string_view name) {
   }
   return ReadSlimeFile({reinterpret_cast<const uint8_t*>(file.bytes.data()), file.bytes.size()},
                        path.string());
+}
+
+bool SlimeStorage::Load(std::string_view name, const std::function<void(SlimeData&)>& apply) {
+  auto data = check(name);
+  if (!data) return false;
+  apply(*data);
+  return true;
 }
 
 std::filesystem::path SlimeStorage::SolveSlimeFilename(std::string_view name) {

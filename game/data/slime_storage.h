@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ class SlimeStorage {
   /// P/Slimes/: the folder listed for ".Photo" files.
   static std::filesystem::path GetPersistentFilePathPhoto();
 
+  /// Creates the folders of player slimes, icons and photo textures when missing (scene start).
+  static bool CreatePersistentFolders();
+
   /// Writes a captured definition to `path` through a temporary file and a rename, so a failed
   /// save leaves the previous file whole; logs "Cutout '<path>' saved (size=<KB> KB)". An empty
   /// path logs "Missing file name" and writes nothing. False when nothing was written.
@@ -54,6 +58,9 @@ class SlimeStorage {
   /// As GetCurrentSlime: "Missing file name" for an empty name, none when no file exists, and a
   /// logged error naming the file when it cannot be read.
   static std::optional<SlimeData> check(std::string_view name);
+  /// Reads the definition as check() does and hands it to `apply` (the controller's Apply);
+  /// false, with nothing applied, when none was read.
+  static bool Load(std::string_view name, const std::function<void(SlimeData&)>& apply);
   /// The first existing of P/Slimes/<name>.slm, P/Slimes/<name>.Photo, P/Textures/<name>.jpg;
   /// else B/Slimes/<name>.slm unchecked.
   static std::filesystem::path SolveSlimeFilename(std::string_view name);

@@ -94,6 +94,19 @@ TEST_F(Storage, CatalogueFileIsReadWhenThePlayerHasNone) {
   auto d = SlimeStorage::check("typical");
   ASSERT_TRUE(d.has_value());
   EXPECT_EQ(d->childCount, 23);
+  int applied = 0;
+  EXPECT_TRUE(SlimeStorage::Load("typical", [&](SlimeData& s) { applied += s.childCount; }));
+  EXPECT_FALSE(SlimeStorage::Load("absent", [&](SlimeData&) { ++applied; }));
+  EXPECT_EQ(applied, 23);
+}
+
+TEST_F(Storage, PersistentFoldersAreCreated) {
+  fs::remove_all(root_ / "data" / "Slimes");
+  fs::remove_all(root_ / "data" / "Icons");
+  EXPECT_TRUE(SlimeStorage::CreatePersistentFolders());
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "Slimes"));
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "Icons"));
+  EXPECT_TRUE(fs::is_directory(root_ / "data" / "Textures"));
 }
 
 TEST_F(Storage, FailuresReadNothing) {
