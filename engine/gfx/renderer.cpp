@@ -59,6 +59,10 @@ Texture* Renderer::defaultTexture(const std::string& kind) {
 
 void Renderer::beginCamera(Camera& camera, bool clear) {
   camera.screen = screen_;
+  if (camera.targetTexture && !camera.targetTexture->isRenderTarget()) {
+    log::warningf("Camera target {} is not a render target; drawing to the screen", camera.targetTexture->name());
+    camera.targetTexture = nullptr;
+  }
   const PixelSize px = camera.pixelSize();
   GLuint fbo = camera.targetTexture ? camera.targetTexture->glFramebuffer() : 0;
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -227,6 +231,7 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
   beginCamera(camera, true);
 
   entries_.clear();
+  const Vec3 forward = camera.forward();
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
     if (!it.mesh || !(camera.cullingMask & layerBit(it.layer))) continue;
@@ -236,14 +241,19 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
       ShaderProgram* p = shaders_.program(m->shader(), m->keywords());
       if (!p) continue;
       int queue = m->renderQueue >= 0 ? m->renderQueue : p->source->queue;
-      entries_.push_back({queue, static_cast<int>(mi), static_cast<int>(i), p, m, it.mesh, &it.model});
+      const Vec3 origin{it.model[3][0], it.model[3][1], it.model[3][2]};
+      entries_.push_back({queue, static_cast<int>(mi), static_cast<int>(i), dot(origin - camera.position, forward), p, m,
+                          it.mesh, &it.model});
     }
   }
   // Opaque queues group by material slot, program, material and mesh so batches form; later
   // queues keep submission order. A later material slot always draws after an earlier one.
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
-    if (a.queue >= kQueueTransparent) return std::tie(a.itemIndex, a.materialIndex) < std::tie(b.itemIndex, b.materialIndex);
+    if (a.queue >= kQueueTransparent) {
+      if (a.depth != b.depth) return a.depth > b.depth;  // back to front
+      return std::tie(a.itemIndex, a.materialIndex) < std::tie(b.itemIndex, b.materialIndex);
+    }
     return std::tie(a.materialIndex, a.program, a.material, a.mesh) < std::tie(b.materialIndex, b.program, b.material, b.mesh);
   });
 

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a frame for a camera from plain draw items. Items are filtered by the camera's culling
 // mask, each material of an item is drawn in turn (later ones over earlier ones), opaque queues
-// first; opaque items that share a mesh and a material are drawn as one instanced call.
+// first; opaque items that share a mesh and a material are drawn as one instanced call;
+// transparent queues draw back to front by the item's origin, then in submission order.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,6 +77,7 @@ class Renderer {
     int queue;
     int materialIndex;
     int itemIndex;
+    float depth;  ///< distance of the item's origin along the view direction
     ShaderProgram* program;
     const Material* material;
     Mesh* mesh;

@@ -107,6 +107,22 @@ TEST_F(Render, LaterMaterialsDrawOverEarlierOnes) {
   EXPECT_NEAR(p[2], 128, 2);
 }
 
+TEST_F(Render, TransparentItemsDrawBackToFront) {
+  Camera cam = squareCamera(16);
+  auto half = [](ColorRGBA c) {
+    auto m = std::make_shared<Material>("transparent");
+    m->setColor(c);
+    m->setFloat("_AlphaFactor", 0.5f);
+    return std::vector<std::shared_ptr<Material>>{m};
+  };
+  auto red = half({1, 0, 0, 1}), green = half({0, 1, 0, 1});
+  // Near green submitted before far red: red must still be drawn first.
+  DrawItem items[] = {{&quad, green, trs({0, 0, 1}, {}, {2, 2, 1})}, {&quad, red, trs({0, 0, 5}, {}, {2, 2, 1})}};
+  auto p = px(draw(cam, items), 8, 8);
+  EXPECT_NEAR(p[0], 64, 2);
+  EXPECT_NEAR(p[1], 128, 2);
+}
+
 TEST_F(Render, BrokenOrUnknownShaderLogsAndDrawsWithTheFallback) {
   Camera cam = squareCamera(16);
   renderer.shaders().registerShader({.name = "broken", .vertex = "void main() { this is not glsl; }",
