@@ -165,6 +165,8 @@ GLuint compileStage(GLenum stage, const std::string& text, const std::string& sh
 
 }  // namespace
 
+const char* standardVertexShader() { return kVertex; }
+
 GLint ShaderProgram::location(std::string_view name) const {
   for (const auto& [n, u] : uniforms)
     if (n == name) return u.location;

@@ -6,6 +6,11 @@
 //
 // Uniforms that carry material properties are named after them ("_Color", "_MainTex",
 // "_Glossiness"); "_MainTex_ST" holds the main texture's scale (xy) and offset (zw).
+// Vertex inputs: location 0 a_position (vec3), 1 a_normal (vec3), 2 a_color (vec4), 3 a_uv (vec2),
+// 4 a_tangent (vec4, w = handedness), 8..11 a_model (mat4, per instance). Frame uniforms set by
+// the renderer: u_viewProj, u_ambient, u_viewDir, u_cameraPos, u_orthographic, u_lightCount,
+// u_lightPos[4], u_lightColor[4] (see the lit shader). Built-in shaders: "unlit", "lit"
+// (keywords _EMISSION, _DETAIL_MULX2, _NORMALMAP) and "transparent" (float _AlphaFactor).
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +57,9 @@ struct ShaderProgram {
   /// Location of a uniform, or -1.
   GLint location(std::string_view name) const;
 };
+
+/// The built-in vertex stage (no #version line), for custom shaders that reuse it.
+const char* standardVertexShader();
 
 /// Compiles and caches programs; owns them (needs a current context to compile or free).
 class ShaderLibrary {

@@ -1,6 +1,20 @@
 #pragma once
 // A small scene that proves the rendering layer on either backend: a lit, textured grid that
 // ripples (a dynamic mesh), an orthographic camera, a directional and a point light.
+//
+// A program wires the layer the same way runDemoScene does:
+//   engine::RunOptions options;  engine::addRunOptions(app, options);  // CLI11, then parse
+//   engine::finishRunOptions(options);
+//   auto platform = engine::openPlatform(options);    // window, headless, or the no-display fallback
+//   engine::Renderer renderer;  renderer.init();
+//   engine::FrameCapture capture(options.capture);
+//   for (uint64_t frame = 1; platform->pollEvents(); ++frame) {
+//     /* update */  renderer.setScreenSize(platform->screenSize());
+//     renderer.render(camera, drawItems, lights);     // once per camera, lowest depth first
+//     capture.afterFrame(*platform, frame);  platform->present();
+//     if (options.frames && frame >= options.frames && !capture.wantsFrameAfter(frame)) break;
+//   }
+//   capture.finish();  renderer.shutdown();  // then print capture.written()
 #include <memory>
 #include <vector>
 
