@@ -95,6 +95,10 @@ class Animator : public Component {
   /// Scene-callable Play of a state from its start.
   void PlayState(const std::string& state) { Play(state); }
   void SetBool(std::string_view name, bool value);
+  /// Scene-callable forms: a trigger by name, a bool flag set or cleared by name.
+  void SetTriggerOp(const std::string& name) { SetTrigger(name); }
+  void SetBoolTrue(const std::string& name) { SetBool(name, true); }
+  void SetBoolFalse(const std::string& name) { SetBool(name, false); }
   bool GetBool(std::string_view name) const;
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);

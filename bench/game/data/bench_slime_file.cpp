@@ -43,6 +43,17 @@ void BM_ReadTypicalGraphOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTypicalGraphOnly);
 
+// Mapping a read graph to the record, without the stream reader.
+void BM_MapTypical(benchmark::State& state) {
+  const std::string file = typicalFile();
+  auto g = game::nrbf::read(bytes(file).subspan(game::SLIME_HEADER_SIZE), game::SlimeStreamLimits());
+  for (auto _ : state) {
+    auto r = game::SlimeFromGraph(g.graph);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_MapTypical);
+
 void BM_WriteTypical(benchmark::State& state) {
   engine::log::setStderrLevel(engine::log::Level::Error);
   const auto data = game::ParseSlimeFile(bytes(typicalFile()));

@@ -527,19 +527,20 @@ class Parser {
     o.count = static_cast<uint32_t>(count);
     g_.values.resize(g_.values.size() + count);
     if (!addObject(o, index)) return false;
+    // The member list's storage stays put when more classes are added; values may move.
+    const Member* members = g_.classes[o.classIndex].members.data();
     for (std::size_t i = 0; i < count; ++i) {
-      // Copy: reading nested records can grow classes and values.
-      const Member m = g_.classes[o.classIndex].members[i];
-      Value v;
+      const Member& m = members[i];
       if (m.type.known && m.type.type == BinaryType::Primitive) {
         recordStart_ = in_.offset();
+        Value& v = g_.values[o.first + i];
         if (!primitive(m.type.primitive, v)) return false;
-        if (lines_)
-          line(static_cast<int>(depth) + 1, "{}: {} {}", m.name, primitiveTypeName(v.primitive), show(v));
-      } else if (!valueRecord(depth + 1, m.name, false, v)) {
-        return false;
+        if (lines_) line(static_cast<int>(depth) + 1, "{}: {} {}", m.name, primitiveTypeName(v.primitive), show(v));
+      } else {
+        Value v;
+        if (!valueRecord(depth + 1, m.name, false, v)) return false;
+        g_.values[o.first + i] = v;
       }
-      g_.values[o.first + i] = v;
     }
     return true;
   }
