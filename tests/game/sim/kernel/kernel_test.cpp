@@ -561,7 +561,9 @@ struct Bubbles {
 
 TEST(Bubbles, StickyLifecycleAndPop) {
   FpTraps traps;
-  struct Case { bool onboard; int credits; } cases[] = {{false, sim::FINGER_UP_CREDIT}, {true, 0}};
+  // A real touch that moves hides the hint first, so its pop pays.
+  struct Case { bool onboard; float move; int credits; } cases[] = {
+      {false, 0.f, sim::FINGER_UP_CREDIT}, {true, 0.f, 0}, {true, 0.06f, sim::FINGER_UP_CREDIT}};
   for (const auto& c : cases) {
     Bubbles b(true);
     b.Form(10, 20);
@@ -577,7 +579,12 @@ TEST(Bubbles, StickyLifecycleAndPop) {
     EXPECT_EQ(b.k.state().velocity[b.vi(10, 20)], Vec3{});
     // A finger on a ring vertex only leaves it in place; on the centre it pops.
     const Vec3 centre = b.k.state().newPos()[b.vi(10, 20)];
-    b.StepWith({MakeTouch(centre, centre)}, c.onboard);
+    b.StepWith({MakeTouch(centre - Vec3{c.move, 0, 0}, centre)}, c.onboard);
+    if (c.move > 0) {
+      EXPECT_THAT(Types(b.k.events()),
+                  testing::ElementsAre(EventType::HideOnboardPanel, EventType::BubblePopped,
+                                       EventType::AddCredits));
+    }
     EXPECT_THAT(Types(b.k.events()), testing::Contains(EventType::BubblePopped));
     EXPECT_EQ(CreditsOf(b.k.events()), c.credits);
     for (int y = 19; y <= 21; ++y)
