@@ -488,7 +488,7 @@ DrawStats UiRenderer::draw(Scene& scene, PixelSize screen) {
   EventSystem* es = EventSystem::current(scene);
   GameObject* selected = es ? es->currentSelectedGameObject() : nullptr;
   for (GameObject* canvasObject : canvasesInOrder(scene)) {
-    layoutCanvas(canvasObject, screen);
+    layoutCanvas(*canvasObject, screen);
     auto* canvas = canvasObject->getComponent<Canvas>();
     canvasScale_ = canvas->scaleFactor(screen);
     for (Selectable* s : canvasObject->getComponentsInChildren<Selectable>())
