@@ -107,6 +107,27 @@ TEST_F(Render, LaterMaterialsDrawOverEarlierOnes) {
   EXPECT_NEAR(p[2], 128, 2);
 }
 
+TEST_F(Render, KeywordsAndVertexColoursReachTheShader) {
+  Camera cam = squareCamera(16);
+  auto m = std::make_shared<Material>("lit");
+  m->setColor({0, 0, 0, 1});
+  m->setColor("_EmissionColor", {0, 0.5f, 1, 1});
+  std::vector<std::shared_ptr<Material>> mats{m};
+  DrawItem item{&quad, mats, trs({}, {}, {2, 2, 1})};
+  EXPECT_EQ(px(draw(cam, std::span(&item, 1)), 8, 8), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  m->enableKeyword("_EMISSION");
+  auto lit = px(draw(cam, std::span(&item, 1)), 8, 8);
+  EXPECT_NEAR(lit[1], 128, 1);
+  EXPECT_EQ(lit[2], 255);
+  // Vertex colours multiply the material colour.
+  const ColorRGBA red{1, 0, 0, 1};
+  std::vector<ColorRGBA> colors(quad.vertexCount(), red);
+  quad.setColors(colors);
+  std::vector<std::shared_ptr<Material>> white{unlit({1, 1, 1, 1})};
+  DrawItem tinted{&quad, white, item.model};
+  EXPECT_EQ(px(draw(cam, std::span(&tinted, 1)), 8, 8), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+}
+
 TEST_F(Render, TransparentItemsDrawBackToFront) {
   Camera cam = squareCamera(16);
   auto half = [](ColorRGBA c) {
