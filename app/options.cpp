@@ -1,5 +1,9 @@
 #include "app/options.h"
 
+#include <cstdio>
+
+#include "engine/platform/run_options.h"
+
 namespace app {
 
 void addCoreOptions(CLI::App& cli, AppOptions& o) {
@@ -13,11 +17,38 @@ void addCoreOptions(CLI::App& cli, AppOptions& o) {
   cli.add_flag("--authoring", o.authoring, "Behave as the authoring environment");
 }
 
-// The rendering backend adds its options here.
-void addRenderOptions(CLI::App&, AppOptions&) {}
+void addRenderOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--size", o.sizeSpec, "Screen size WxH in pixels (window 540x960, headless 1080x1920)");
+  cli.add_option("--screenshot", o.screenshotSpecs, "FRAME:FILE: a PNG of that frame (repeatable)");
+  cli.add_option("--record", o.recordGif, "Record an animated GIF to FILE.gif");
+  cli.add_option("--record-frames", o.recordFrames, "Write every frame as a PNG into DIR");
+}
 
-// The input and audio backends add their options here.
-void addInputOptions(CLI::App&, AppOptions&) {}
+void addInputOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--script", o.script, "Touch script (JSON Lines, one line per frame) to play instead of live input");
+  cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
+}
+
+namespace {
+
+// Turns the typed size and screenshot specs into values; the reason on stderr when one is malformed.
+bool finishOptions(AppOptions& o) {
+  if (!o.sizeSpec.empty() && !engine::parseSizeSpec(o.sizeSpec, o.size)) {
+    std::fprintf(stderr, "--size expects WxH (1..16384 each), got \"%s\"\n", o.sizeSpec.c_str());
+    return false;
+  }
+  for (const auto& spec : o.screenshotSpecs) {
+    auto r = engine::parseScreenshotSpec(spec);
+    if (!r) {
+      std::fprintf(stderr, "--screenshot expects FRAME:FILE with FRAME from 1, got \"%s\"\n", spec.c_str());
+      return false;
+    }
+    o.screenshots.push_back(*r);
+  }
+  return true;
+}
+
+}  // namespace
 
 ParsedOptions parseCommandLine(int argc, char** argv) {
   CLI::App cli{"slime: a slime toy"};
@@ -32,6 +63,7 @@ ParsedOptions parseCommandLine(int argc, char** argv) {
     int code = cli.exit(e);  // help and version to stdout, errors to stderr
     return {std::nullopt, code == 0 ? 0 : 2};
   }
+  if (!finishOptions(options)) return {std::nullopt, 2};
   return {std::move(options), 0};
 }
 

@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
+
+#include "engine/gfx/screen.h"
+#include "engine/platform/capture.h"
 
 namespace app {
 
@@ -21,8 +25,17 @@ struct AppOptions {
   std::filesystem::path dataDir;         // --data-dir DIR: the persistent data folder
   std::filesystem::path appFiles;        // --app-files DIR: the read-only app files
   bool authoring = false;                // --authoring: behave as the authoring environment
-  // Rendering (window size, screenshots, recording): added with the rendering backend.
-  // Input and audio (input script, audio output file): added with the input and audio backends.
+  // Rendering.
+  engine::PixelSize size{};              // --size WxH: screen pixels (0 x 0: window 540x960, headless 1080x1920)
+  std::vector<engine::ScreenshotRequest> screenshots;  // --screenshot FRAME:FILE (repeatable), PNG
+  std::filesystem::path recordGif;       // --record FILE.gif: an animated GIF of the run
+  std::filesystem::path recordFrames;    // --record-frames DIR: every frame as a numbered PNG
+  // Input and audio.
+  std::filesystem::path script;          // --script FILE: a touch script (JSON Lines) instead of the window's input
+  std::filesystem::path audioOut;        // --audio-out FILE: a WAV of everything heard (headless)
+  // As typed, checked after parsing.
+  std::string sizeSpec;
+  std::vector<std::string> screenshotSpecs;
 };
 
 /// Registers the core options (running, folders) on the parser.

@@ -1,10 +1,27 @@
 #include "app/run.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include <SDL.h>
+
 #include "app/components.h"
+#include "app/ui_hooks.h"
+#include "engine/audio/audio_device.h"
+#include "engine/components/camera.h"
+#include "engine/components/context.h"
+#include "engine/components/loaders.h"
+#include "engine/components/render_system.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/scripted_touch_source.h"
+#include "engine/input/sdl_touch_source.h"
+#include "engine/platform/capture.h"
+#include "engine/platform/platform.h"
 #include "engine/services/folders.h"
+#include "engine/services/services.h"
+#include "engine/text/bidi.h"
+#include "game/util/game_utils.h"
 
 namespace app {
 namespace {
@@ -14,9 +31,93 @@ std::vector<std::filesystem::path> sceneTable(const std::filesystem::path& conte
   return {content / "scenes" / "launch.json", content / "scenes" / "play.json"};
 }
 
+/// Labels in right-to-left scripts reordered by FriBidi.
+class BidiReorderer final : public engine::TextReorderer {
+ public:
+  std::string toVisual(std::string_view logical) override { return engine::text::ReorderToVisual(logical); }
+};
+
+// The frame duration the game's smoothing reads.
+engine::Engine* gEngine = nullptr;
+float frameDuration() { return gEngine ? gEngine->time().deltaTime() : 1.0f / 60.0f; }
+
+/// Everything the frame loop drives, in the order it is torn down (reverse of this list).
+struct Program {
+  std::unique_ptr<engine::Platform> platform;
+  std::unique_ptr<engine::AudioDevice> audio;
+  engine::Input input;
+  std::unique_ptr<engine::components::RenderSystem> render;
+  UiHooks ui;
+};
+
+/// Frames per second the loop paces to: the engine's target, else 60.
+int pacedFrameRate(engine::Engine& eng) {
+  const int fps = eng.time().targetFrameRate();
+  return fps > 0 ? fps : 60;
+}
+
+int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
+  engine::FrameCapture capture({.screenshots = options.screenshots,
+                                .recordGif = options.recordGif,
+                                .recordFrames = options.recordFrames});
+  for (const auto& s : options.screenshots)
+    if (options.frames >= 0 && s.frame > static_cast<uint64_t>(options.frames))
+      engine::log::warningf("--screenshot {}: the run ends after frame {}", s.frame, options.frames);
+
+  float dt = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
+  eng.setHooks({
+      .input =
+          [&] {
+            p.input.update(dt);
+            if (p.ui.input) p.ui.input(eng.scene(), p.input, p.platform->screenSize());
+          },
+      .render =
+          [&] {
+            const engine::PixelSize screen = p.platform->screenSize();
+            p.render->render(eng.scene(), screen);
+          },
+  });
+  p.render->setOverlay([&] {
+    if (p.ui.draw) p.ui.draw(eng.scene(), p.platform->screenSize());
+  });
+
+  int code = 0;
+  for (std::int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+    if (!p.platform->pollEvents() || engine::services().quitter().quitRequested()) break;
+    p.platform->setTargetFrameRate(pacedFrameRate(eng));
+    engine::components::Camera::setScreenSize(p.platform->screenSize());
+    eng.frame(dt);
+    capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
+    p.platform->present();
+    p.audio->advance(dt);
+    if (auto c = eng.quitRequested()) {
+      code = *c;
+      break;
+    }
+    // A window measures its frames; headless runs keep the fixed step.
+    if (!options.headless) dt = static_cast<float>(p.platform->frameTime());
+    // A headless run without a frame count ends with its touch script.
+    if (options.headless && options.frames < 0 && p.input.sourceFinished()) break;
+  }
+  capture.finish();
+  for (const auto& f : capture.written()) engine::log::infof("Wrote {}", f.string());
+  return code;
+}
+
 }  // namespace
 
 int run(const AppOptions& options) {
+  // The touch script first: a bad one ends the run before anything opens.
+  std::unique_ptr<engine::ScriptedTouchSource> script;
+  if (!options.script.empty()) {
+    engine::TouchScriptResult loaded = engine::ScriptedTouchSource::load(options.script);
+    if (!loaded) {
+      std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
+      return 2;
+    }
+    script = std::move(loaded.source);
+  }
+
   engine::FolderOptions fo;
   fo.dataDir = options.dataDir;
   fo.appFilesDir = options.appFiles;
@@ -29,6 +130,8 @@ int run(const AppOptions& options) {
   engine::setFolders(*folders.folders);
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
+  engine::installFileServices(folders.folders->data);
+  engine::services().setReorderer(std::make_unique<BidiReorderer>());
 
   engine::Engine eng({
       .resourceRoot = folders.folders->resources,
@@ -36,29 +139,83 @@ int run(const AppOptions& options) {
       .seed = options.seed,
   });
   registerComponents(eng.registry());
+  engine::registerResourceLoaders(eng.resources());
+  gEngine = &eng;
+  game::GameUtils::SetFrameDurationSource(&frameDuration);
 
+  Program p;
+  engine::PlatformOptions po;
+  po.headless = options.headless;
+  po.size = options.size;
+  po.targetFrameRate = options.headless ? std::max(1, static_cast<int>(std::lround(1.0 / options.fixedDt))) : 60;
+  p.platform = engine::createPlatform(po);
+  if (!p.platform) {
+    std::fprintf(stderr, "slime: no graphics context could be opened\n");
+    gEngine = nullptr;
+    engine::log::setFile({});
+    return 1;
+  }
+  p.render = std::make_unique<engine::components::RenderSystem>();
+  if (!p.render->init()) {
+    std::fprintf(stderr, "slime: the graphics context lacks a required feature (see the log)\n");
+    gEngine = nullptr;
+    engine::log::setFile({});
+    return 1;
+  }
+
+  engine::AudioDeviceDesc ad;
+  ad.mode = options.headless ? engine::AudioMode::Loopback : engine::AudioMode::Default;
+  if (!options.audioOut.empty()) {
+    if (options.headless) ad.recordPath = options.audioOut;
+    else engine::log::warning("--audio-out records headless runs only; the window plays to the device");
+  }
+  p.audio = engine::AudioDevice::open(ad);
+
+  if (script) {
+    p.input.setSource(std::move(script));
+  } else {
+    auto sdl = std::make_unique<engine::SdlTouchSource>();
+    auto* raw = sdl.get();
+    p.platform->addSdlEventListener([raw](const SDL_Event& e) { raw->handleEvent(e); });
+    p.input.setSource(std::move(sdl));
+  }
+  p.input.touches().setScreenToScene([](Vec2 screen, float distance) {
+    auto* cam = engine::components::Camera::main();
+    return cam ? cam->screenToWorldPoint({screen.x, screen.y, distance}) : Vec3{screen.x, screen.y, distance};
+  });
+  engine::components::setInput(&p.input);
+  p.ui = uiHooks();
+  engine::components::Camera::setScreenSize(p.platform->screenSize());
+
+  int code = 0;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(0) : eng.loadScene(options.scene);
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
-    return 2;
+    code = 2;
+  } else {
+    code = frameLoop(eng, p, options);
   }
-  int code = options.headless ? runHeadless(eng, options) : runWindowed(eng, options);
+
+  // Scene objects go while the context and the audio device still exist.
+  eng.scene().clearAll();
+  eng.resources().clear();
+  eng.setHooks({});
+  engine::components::setInput(nullptr);
+  if (p.ui.release) p.ui.release();
+  p.render->shutdown();
+  p.render.reset();
+  if (p.audio && !p.audio->finishRecording()) {
+    engine::log::errorf("Cannot write {}", options.audioOut.string());
+    if (code == 0) code = 1;
+  } else if (!options.audioOut.empty() && options.headless && code == 0) {
+    engine::log::infof("Wrote {}", options.audioOut.string());
+  }
+  p.audio.reset();
+  p.platform.reset();
+  game::GameUtils::SetFrameDurationSource(nullptr);
+  gEngine = nullptr;
   engine::log::setFile({});
   return code;
-}
-
-int runHeadless(engine::Engine& eng, const AppOptions& options) {
-  for (std::int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    eng.frame(options.fixedDt);
-    if (auto code = eng.quitRequested()) return *code;
-  }
-  return 0;
-}
-
-// The window backend plugs in here; until then the program asks for --headless.
-int runWindowed(engine::Engine&, const AppOptions&) {
-  std::fprintf(stderr, "slime: no window backend in this build yet; run with --headless\n");
-  return 1;
 }
 
 }  // namespace app

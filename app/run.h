@@ -1,15 +1,12 @@
 #pragma once
-// Starting the toy: folders, log file, engine, the first scene, then the chosen backend.
+// Starting the toy: folders, log file, services, engine, platform (window or headless), audio,
+// input, the render system, the first scene, then the frame loop.
 #include "app/options.h"
-#include "engine/core/engine.h"
 
 namespace app {
 
-/// Runs the program; returns its exit code (2 when the first scene cannot be loaded).
+/// Runs the program; returns its exit code (2 for a bad first scene or touch script, 1 when no
+/// graphics context or data folder can be had).
 int run(const AppOptions& options);
-
-/// The frame loops, one per backend; each returns the exit code.
-int runHeadless(engine::Engine& engine, const AppOptions& options);
-int runWindowed(engine::Engine& engine, const AppOptions& options);
 
 }  // namespace app
