@@ -54,7 +54,8 @@ class SdlPlatformBase : public Platform {
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (headless_) SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // a later window may use the display again
   }
 
   bool start(const PlatformOptions& o) {
