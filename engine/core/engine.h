@@ -11,6 +11,9 @@
 //   6. sequences waiting for the end of the frame resume
 //   7. queued destroys are done (onDisable, onDestroy, freed)
 // Creation calls (onCreate, onEnable) happen as objects appear or are shown, at any point.
+// Structural changes during a walk: the walks go over a flat component list, so objects created
+// or moved take effect at once (a component added mid-frame starts at the next frame's step 2);
+// destruction is always queued to step 7; a scene change waits for step 0 of the next frame.
 // The core knows nothing of windows or GL: the platform supplies the input and render hooks and
 // the real duration of each frame.
 #include <cstdint>

@@ -66,3 +66,37 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
 BENCHMARK(BM_InstantiateAndDestroy);
 
 }  // namespace
+
+namespace {
+
+struct Tagged : engine::Component {
+  float speed = 0;
+  engine::ObjectId target;
+  static void describe(engine::ComponentInfo& info) {
+    info.field("speed", &Tagged::speed).field("target", &Tagged::target);
+  }
+};
+
+// Loading a scene file of 2,000 objects (40 groups of 50), each with a component and two fields.
+void BM_LoadScene(benchmark::State& state) {
+  nlohmann::json groups = nlohmann::json::array();
+  for (int g = 0; g < 40; ++g) {
+    nlohmann::json children = nlohmann::json::array();
+    for (int i = 0; i < 49; ++i)
+      children.push_back({{"name", "Item"},
+                          {"position", {i, g, 0}},
+                          {"components", {{{"type", "Tagged"}, {"fields", {{"speed", 1.5}, {"target", {{"ref", "Group"}}}}}}}}});
+    groups.push_back({{"name", "Group"}, {"children", children}, {"components", {{{"type", "Tagged"}}}}});
+  }
+  std::string text = nlohmann::json{{"objects", groups}}.dump();
+  engine::Engine eng;
+  eng.registry().add<Tagged>("Tagged");
+  for (auto _ : state) {
+    engine::LoadResult r = engine::loadSceneText(eng, text, "bench.json", /*replace=*/true);
+    if (!r) state.SkipWithError(r.error.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_LoadScene);
+
+}  // namespace
