@@ -404,7 +404,7 @@ class Resolver final : public nrbf::TypeResolver {
 
 class Mapper {
  public:
-  explicit Mapper(const nrbf::Graph& g) : g_(g) {}
+  Mapper(const nrbf::Graph& g, std::size_t budget) : g_(g), budget_(budget) {}
   const std::string& error() const { return error_; }
 
   bool root(SlimeData& d) {
@@ -447,6 +447,16 @@ class Mapper {
   }
   bool wrong(std::string_view cls, std::string_view member, const nrbf::Value& v, std::string_view expected) {
     return fail(fmt::format("member '{}' of '{}' is {}, expected {}", member, cls, describe(v), expected));
+  }
+
+  // Shared strings and arrays are copied once per use; the budget keeps a small file from
+  // growing into a huge record that way.
+  bool spend(std::size_t bytes) {
+    if (bytes > budget_)
+      return fail(
+          "the record's texts, images and materials would take more memory than the file can justify");
+    budget_ -= bytes;
+    return true;
   }
 
   // Tracks the objects being mapped, so a reference back to one of them is caught.
@@ -533,6 +543,7 @@ class Mapper {
     }
     if (v.kind != nrbf::ValueKind::Object || g_.objects[v.object].kind != nrbf::ObjectKind::String)
       return wrong(cls, m, v, "a string");
+    if (!spend(g_.objects[v.object].text.size())) return false;
     out.emplace(g_.objects[v.object].text);
     return true;
   }
@@ -570,6 +581,7 @@ class Mapper {
     std::span<const uint8_t> b;
     bool present = false;
     if (!byteArray(cls, m, v, b, present)) return false;
+    if (present && !spend(b.size())) return false;
     if (present)
       out.emplace(b.begin(), b.end());
     else
@@ -614,6 +626,7 @@ class Mapper {
     if (v.kind == nrbf::ValueKind::Object && !enter(v.object)) return false;
     const nrbf::Object* o = classObject(v);
     if (!o || g_.classOf(*o).name != "MaterialData") return wrong(cls, m, v, "a 'MaterialData'");
+    if (!spend(sizeof(MaterialData))) return false;
     out.emplace();
     bool ok = material(*o, *out);
     leave();
@@ -786,6 +799,7 @@ class Mapper {
 
   static constexpr int kMaxDepth = 8;
   const nrbf::Graph& g_;
+  std::size_t budget_;
   uint32_t path_[kMaxDepth] = {};
   int depth_ = 0;
   std::string error_;
@@ -809,9 +823,9 @@ const nrbf::TypeResolver& SlimeTypeResolver() {
   return resolver;
 }
 
-SlimeReadResult SlimeFromGraph(const nrbf::Graph& graph) {
+SlimeReadResult SlimeFromGraph(const nrbf::Graph& graph, std::size_t streamBytes) {
   SlimeReadResult r;
-  Mapper mapper(graph);
+  Mapper mapper(graph, streamBytes * 8 + (std::size_t{1} << 20));
   SlimeData d = SlimeData::Empty();
   if (!mapper.root(d)) {
     r.error = mapper.error();
@@ -824,7 +838,7 @@ SlimeReadResult SlimeFromGraph(const nrbf::Graph& graph) {
 SlimeReadResult ParseSlimeStream(std::span<const uint8_t> stream) {
   auto read = nrbf::read(stream, SlimeStreamLimits(), &SlimeTypeResolver());
   if (!read) return {std::nullopt, std::move(read.error)};
-  auto r = SlimeFromGraph(read.graph);
+  auto r = SlimeFromGraph(read.graph, stream.size());
   if (r.data) r.data->OnDeserializingMethod();
   return r;
 }

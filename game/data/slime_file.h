@@ -34,8 +34,10 @@ nrbf::Limits SlimeStreamLimits();
 /// Member types of the slime classes, for streams whose class records carry none.
 const nrbf::TypeResolver& SlimeTypeResolver();
 
-/// Maps a read graph whose root must be a SlimeData; does not run the after-load fix-up.
-SlimeReadResult SlimeFromGraph(const nrbf::Graph& graph);
+/// Maps a read graph whose root must be a SlimeData; does not run the after-load fix-up. Texts,
+/// images and materials copied out of the graph may take at most 8 × streamBytes + 1 MiB (a
+/// shared string or array is copied once per use).
+SlimeReadResult SlimeFromGraph(const nrbf::Graph& graph, std::size_t streamBytes);
 
 /// Reads the stream part of a slime file and runs the after-load fix-up.
 SlimeReadResult ParseSlimeStream(std::span<const uint8_t> stream);

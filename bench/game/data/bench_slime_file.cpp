@@ -48,7 +48,7 @@ void BM_MapTypical(benchmark::State& state) {
   const std::string file = typicalFile();
   auto g = game::nrbf::read(bytes(file).subspan(game::SLIME_HEADER_SIZE), game::SlimeStreamLimits());
   for (auto _ : state) {
-    auto r = game::SlimeFromGraph(g.graph);
+    auto r = game::SlimeFromGraph(g.graph, file.size());
     benchmark::DoNotOptimize(r);
   }
 }

@@ -282,6 +282,21 @@ std::vector<BadCase> badCases() {
                      "reference cycle through object id 5"});
   }
   {
+    // One material with a long name, used by thousands of array elements.
+    const nrbf::MemberDef m[] = {{"childMaterials", BinaryType::Object}};
+    static const nrbf::MemberDef nameOnly[] = {{"name", BinaryType::String}};
+    static const nrbf::ClassDef material{"MaterialData", 2, nameOnly};
+    cases.push_back({"one long string shared by many materials",
+                     slimeWith(m,
+                               [](nrbf::Writer& w) {
+                                 w.classArray(5, 4000, "MaterialData", 2);
+                                 w.classRecord(6, material);
+                                 w.string(7, std::string(100000, 'x'));
+                                 for (int i = 1; i < 4000; ++i) w.reference(6);
+                               }),
+                     "more memory than the file can justify"});
+  }
+  {
     const nrbf::MemberDef m[] = {{"version", BinaryType::PrimitiveArray, PrimitiveType::Byte}};
     const uint8_t two[] = {1, 5};
     cases.push_back({"short version", slimeWith(m, [&](nrbf::Writer& w) { w.byteArray(3, two); }),
