@@ -188,9 +188,11 @@ BuiltinResult buildBuiltins(const nlohmann::json& src) {
       d["lightIntensity"] = round4(l.at("intensity").get<double>());
       d["lightColor"] = *lc;
       d["lightLocalPos"] = vec3(l.at("pos"));
-      // Euler degrees in x, y, z; w = 1 so that zero angles also read as the identity quaternion.
+      // Euler degrees in x, y, z, as the built-in switching reads them. w = 360 / pi makes the same
+      // four numbers, normalised and read as a quaternion (as a full apply does), turn the light by
+      // about the same small angles, so the slime shown at start is lit alike either way.
       Json rot = vec3(l.at("euler"));
-      rot["w"] = 1.0;
+      rot["w"] = round4(360.0 / 3.14159265358979);
       d["lightLocalRotation"] = rot;
 
       if (s.contains("children") || s.contains("materialsOnly")) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Flat contact sheet of the 64 built-in slimes (texture, hue, tint, light and embedded objects, no
-# simulation): build/previews/sheet.png. Needs ImageMagick's montage for the labelled sheet.
+# Contact sheet of the 64 built-in slimes, each simulated through a press and a swipe and drawn in
+# software: build/previews/sheet.png. Needs ImageMagick's montage for the labelled sheet.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${SLIME_BUILD_DIR:-$root/build}
@@ -16,6 +16,6 @@ while IFS= read -r label; do
   args+=(-label "$i $label" "$out/$i.png")
   i=$((i + 1))
 done <<< "$labels"
-montage -font DejaVu-Sans -pointsize 11 "${args[@]}" -tile 16x4 -geometry 96x192+3+3 -background '#202028' \
+montage -font DejaVu-Sans -pointsize 11 "${args[@]}" -tile 16x4 -geometry 102x204+3+3 -background '#202028' \
   -fill '#e0e0e0' "$out/sheet.png"
 echo "$out/sheet.png"

@@ -1,6 +1,7 @@
 #pragma once
-// A flat preview of the built-in slimes (texture, hue, tint, light and embedded objects), for
-// looking over the catalogue without running the toy. It does not simulate the body.
+// Previews of the built-in slimes for looking over the catalogue without running the toy: the body
+// is simulated by the kernel through a scripted press and swipe, then drawn in software with its
+// texture (hue override, tint, refraction), the definition's light and the embedded objects.
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,7 +10,7 @@
 
 namespace gen {
 
-/// Preview of one definition record with body material `materialPath` ("Materials/..."), w x h pixels.
+/// Preview of one definition record after a press and a swipe with body material `materialPath` ("Materials/..."), w x h pixels.
 engine::Image previewSlime(const nlohmann::json& def, const std::string& materialPath, const std::string& resourceRoot,
                            int w, int h, uint32_t seed);
 /// Writes one PNG per built-in slime ("<index>.png") into `outDir`; false and a log line on failure.
