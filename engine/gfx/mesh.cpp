@@ -28,7 +28,11 @@ void Mesh::releaseGpu() {
   generation_ = 0;
 }
 
-void Mesh::setVertices(std::span<const Vec3> v) { assign(positions_, v); dirty_[kPosition] = true; }
+void Mesh::setVertices(std::span<const Vec3> v) {
+  assign(positions_, v);
+  dirty_[kPosition] = true;
+  recalculateBounds();
+}
 void Mesh::setNormals(std::span<const Vec3> v) { assign(normals_, v); dirty_[kNormal] = true; }
 void Mesh::setUVs(std::span<const Vec2> v) { assign(uvs_, v); dirty_[kUV] = true; }
 void Mesh::setColors(std::span<const ColorRGBA> v) { assign(colors_, v); dirty_[kColor] = true; }

@@ -34,6 +34,7 @@ class Mesh {
   void markDynamic() { dynamic_ = true; }
   bool isDynamic() const { return dynamic_; }
 
+  /// Replaces the positions (and refreshes the bounds).
   void setVertices(std::span<const Vec3> positions);
   void setNormals(std::span<const Vec3> normals);
   void setUVs(std::span<const Vec2> uvs);

@@ -25,6 +25,14 @@ std::shared_ptr<Texture> Texture::createRenderTarget(int width, int height, bool
   return t;
 }
 
+std::shared_ptr<Texture> Texture::copy() const {
+  auto t = fromImage(image_, name_);
+  t->resourcePath_ = resourcePath_;
+  t->filter_ = filter_;
+  t->wrap_ = renderTarget_ ? WrapMode::Clamp : wrap_;
+  return t;
+}
+
 Texture::~Texture() { releaseGpu(); }
 
 void Texture::releaseGpu() {

@@ -26,6 +26,8 @@ class Texture {
   /// A render target of width x height RGBA8 pixels, with a depth buffer when asked.
   static std::shared_ptr<Texture> createRenderTarget(int width, int height, bool depth = true,
                                                      std::string name = {});
+  /// A readable copy with the same name, pixels and sampling (a render target copies its last read-back).
+  std::shared_ptr<Texture> copy() const;
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;

@@ -53,6 +53,10 @@ TEST_F(Render, RenderTargetReadBackIsTopRowFirstWithYUp) {
   ASSERT_EQ(img.width, 32);
   EXPECT_EQ(px(img, 16, 4), (std::array<uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(px(img, 16, 28), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+  // A readable copy of the target keeps the pixels after the target changes.
+  auto copy = cam.targetTexture->copy();
+  EXPECT_EQ(copy->getPixel(16, 28)[0], 255);  // y from the bottom
+  EXPECT_FALSE(copy->isRenderTarget());
   // The world point of that pixel agrees with the camera's conversion (y up in screen space).
   Vec3 s = cam.worldToScreenPoint({0, 0.5f, 0});
   EXPECT_NEAR(s.y, 24, 1e-3);
