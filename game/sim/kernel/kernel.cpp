@@ -164,6 +164,7 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.faceNormals.assign(static_cast<size_t>(2) * (s.grid.xmax - 1) * (s.grid.ymax - 1), Vec3{});
   st.rowMinY.assign(s.grid.ymax, 0.f);
   st.rowMaxY.assign(s.grid.ymax, 0.f);
+  st.rowTouched.assign(s.grid.ymax, 0);
   st.isRefractionChanged = false;
 }
 

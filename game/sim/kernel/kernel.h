@@ -103,6 +103,7 @@ struct BodyState {
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
   std::vector<Vec3> faceNormals;               // scratch of the normal pass, two per cell
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
+  std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row
   bool isRefractionChanged = false;            // the last refraction pass ran with a level
   float currentPhysicsSpeed = 1.f;             // eases toward physicsSpeed; kept by rebuilds
   float physicsStrength = 1.f;                 // currentPhysicsSpeed^4 of the last step

@@ -197,14 +197,33 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
     rowMin[y] = lo;
     rowMax[y] = hi;
   }
+  Vec3 fps[5];
   for (int s = 0; s < n; ++s) {
-    const Vec3 fp = last + delta * Clamp01(static_cast<float>(s) / static_cast<float>(n));
+    fps[s] = last + delta * Clamp01(static_cast<float>(s) / static_cast<float>(n));
+  }
+  auto outOfReach = [&](int y, float fy) {
+    const float below = rowMin[y] - fy, above = fy - rowMax[y];
+    return (below > 0.f && below * below > f.r2Max) ||
+           (above > 0.f && above * above > f.r2Max) || !(f.r2Max > 0.f);
+  };
+  auto copyRow = [&](int y) {
+    const int row = 1 + y * xmax;
+    std::copy(f.read + row, f.read + row + (xmax - 2), f.write + row);
+  };
+  // A row out of reach of every sub-step is copied once; its sub-steps would only copy it.
+  uint8_t* touched = c.st.rowTouched.data();
+  for (int y = 1; y < ymax - 1; ++y) {
+    bool any = false;
+    for (int s = 0; s < n && !any; ++s) any = !outOfReach(y, fps[s].y);
+    touched[y] = any;
+    if (!any) copyRow(y);
+  }
+  for (int s = 0; s < n; ++s) {
+    const Vec3 fp = fps[s];
     for (int y = y0; y != y1; y += dy) {
-      const float below = rowMin[y] - fp.y, above = fp.y - rowMax[y];
-      if ((below > 0.f && below * below > f.r2Max) || (above > 0.f && above * above > f.r2Max) ||
-          !(f.r2Max > 0.f)) {
-        const int row = 1 + y * xmax;
-        std::copy(f.read + row, f.read + row + (xmax - 2), f.write + row);
+      if (!touched[y]) continue;
+      if (outOfReach(y, fp.y)) {
+        copyRow(y);
         continue;
       }
       for (int x = x0; x != x1; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
