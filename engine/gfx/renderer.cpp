@@ -180,6 +180,8 @@ void Renderer::applyState(const ShaderSource& src) {
       break;
   }
   glDepthMask(src.depthWrite ? GL_TRUE : GL_FALSE);
+  if (src.depthTest) glEnable(GL_DEPTH_TEST);
+  else glDisable(GL_DEPTH_TEST);
 }
 
 void Renderer::drawBatch(ShaderProgram& p, Mesh& mesh, std::span<const glm::mat4> models) {

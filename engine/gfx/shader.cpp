@@ -184,6 +184,9 @@ ShaderLibrary::ShaderLibrary() {
                   .blend = BlendMode::Alpha, .depthWrite = false, .queue = 3000,
                   .floats = {{"_AlphaFactor", 1.0f}},
                   .colors = {{"_Color", {1, 1, 1, 1}}}, .textures = {{"_MainTex", "white"}}});
+  registerShader({.name = "overlay", .vertex = kVertex, .fragment = kUnlitFragment,
+                  .blend = BlendMode::Alpha, .depthWrite = false, .depthTest = false, .queue = 4000,
+                  .colors = {{"_Color", {1, 1, 1, 1}}}, .textures = {{"_MainTex", "white"}}});
   registerShader({.name = "__error", .vertex = kVertex, .fragment = kErrorFragment});
 }
 

@@ -10,7 +10,8 @@
 // 4 a_tangent (vec4, w = handedness), 8..11 a_model (mat4, per instance). Frame uniforms set by
 // the renderer: u_viewProj, u_ambient, u_viewDir, u_cameraPos, u_orthographic, u_lightCount,
 // u_lightPos[4], u_lightColor[4] (see the lit shader). Built-in shaders: "unlit", "lit"
-// (keywords _EMISSION, _DETAIL_MULX2, _NORMALMAP) and "transparent" (float _AlphaFactor).
+// (keywords _EMISSION, _DETAIL_MULX2, _NORMALMAP), "transparent" (float _AlphaFactor) and
+// "overlay" (unlit, alpha blended, no depth test, queue 4000: interface quads).
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ struct ShaderSource {
   std::string fragment;                           ///< GLSL body, no #version line
   BlendMode blend = BlendMode::Opaque;
   bool depthWrite = true;
+  bool depthTest = true;                          ///< false: drawn over everything (overlays)
   int queue = 2000;                               ///< render queue
   std::map<std::string, float> floats;            ///< defaults of float properties
   std::map<std::string, ColorRGBA> colors;        ///< defaults of colour properties

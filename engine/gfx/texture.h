@@ -44,6 +44,8 @@ class Texture {
 
   /// CPU pixels (top row first). Empty for a render target until readBack().
   const Image& image() const { return image_; }
+  /// Pixels to edit in place (top row first); call apply() afterwards.
+  Image& mutableImage() { return image_; }
   /// Replaces the pixels (and size); uploaded at next use.
   void setPixels(Image image);
   /// Pixel at (x, y), y counted from the bottom as in uv space; zeros outside.

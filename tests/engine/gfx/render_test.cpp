@@ -146,6 +146,12 @@ TEST_F(Render, TransparentItemsDrawBackToFront) {
   auto p = px(draw(cam, items), 8, 8);
   EXPECT_NEAR(p[0], 64, 2);
   EXPECT_NEAR(p[1], 128, 2);
+  // An overlay behind an opaque quad still shows: it ignores depth.
+  auto overlay = std::make_shared<Material>("overlay");
+  overlay->setColor({0, 0, 1, 1});
+  std::vector<std::shared_ptr<Material>> over{overlay}, solid{unlit({1, 1, 1, 1})};
+  DrawItem stack[] = {{&quad, over, trs({0, 0, 8}, {}, {2, 2, 1})}, {&quad, solid, trs({0, 0, 1}, {}, {2, 2, 1})}};
+  EXPECT_EQ(px(draw(cam, stack), 8, 8), (std::array<uint8_t, 4>{0, 0, 255, 255}));
 }
 
 TEST_F(Render, BrokenOrUnknownShaderLogsAndDrawsWithTheFallback) {
