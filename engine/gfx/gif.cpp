@@ -85,7 +85,7 @@ bool GifWriter::open(const std::filesystem::path& path, int width, int height, i
   return true;
 }
 
-bool GifWriter::addFrame(const Image& input) {
+bool GifWriter::addFrame(const Image& input, int delayCentiseconds) {
   if (!gif_ || failed_) return false;
   const Image frame = (input.width == width_ && input.height == height_) ? input : resizeImage(input, width_, height_);
   if (frame.empty()) return false;
@@ -111,7 +111,7 @@ bool GifWriter::addFrame(const Image& input) {
     }
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
-    gcb.DelayTime = delay_;
+    gcb.DelayTime = delayCentiseconds >= 0 ? delayCentiseconds : delay_;
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     const size_t n = EGifGCBToExtension(&gcb, ext);

@@ -21,8 +21,9 @@ class GifWriter {
 
   /// Starts a width x height animation; delay per frame in 1/100 s. False (logged) on failure.
   bool open(const std::filesystem::path& path, int width, int height, int delayCentiseconds = 4);
-  /// Adds a frame; it is scaled to the animation's size when it differs.
-  bool addFrame(const Image& frame);
+  /// Adds a frame shown for delayCentiseconds (-1: the default from open); it is scaled to the
+  /// animation's size when it differs.
+  bool addFrame(const Image& frame, int delayCentiseconds = -1);
   /// Finishes the file and moves it into place; false when nothing could be written.
   bool close();
   /// Drops an unfinished file.

@@ -52,7 +52,13 @@ void FrameCapture::afterFrame(Platform& platform, uint64_t frame) {
       gif_.open(options_.recordGif, std::max(1, static_cast<int>(screen->width * scale)),
                 std::max(1, static_cast<int>(screen->height * scale)), delay);
     }
-    if (gif_.isOpen()) gif_.addFrame(*screen);
+    if (gif_.isOpen()) {
+      // Whole centiseconds per frame, carrying the remainder so the run keeps real time.
+      gifClock_ += static_cast<double>(std::max(options_.recordEvery, 1)) / std::max(platform.targetFrameRate(), 1);
+      const int delay = std::max(1, static_cast<int>(gifClock_ * 100 + 0.5) - gifCentiseconds_);
+      gifCentiseconds_ += delay;
+      gif_.addFrame(*screen, delay);
+    }
   }
   if (folderFrame) {
     if (!framesStarted_) {

@@ -52,6 +52,8 @@ class FrameCapture {
   GifWriter gif_;
   bool gifStarted_ = false;
   bool framesStarted_ = false;
+  double gifClock_ = 0;      ///< seconds of animation recorded so far
+  int gifCentiseconds_ = 0;  ///< delays written so far, so rounding does not drift
   std::vector<std::filesystem::path> written_;
 };
 
