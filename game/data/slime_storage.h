@@ -1,6 +1,7 @@
 #pragma once
 // Where slime files, icons and photo textures live, their names, and writing and reading slime
 // files. All operations are static and run on the main thread.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +17,8 @@ namespace game {
 
 class SlimeStorage {
  public:
+  static constexpr std::array<uint8_t, 8> FILE_CODE = game::FILE_CODE;     // first 8 bytes of a file
+  static constexpr FormatVersion CURRENT_VERSION = game::CURRENT_VERSION;  // the version written
   static constexpr std::string_view AUDIO_PATH = "Audio/";
   static constexpr std::string_view MATERIAL_HIGH_PATH = "Materials/";
   static constexpr std::string_view MATERIAL_LOW_PATH = "Materials-Low/";

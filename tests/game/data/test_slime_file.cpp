@@ -62,6 +62,14 @@ TEST(SlimeFile, OldRecordGetsPointLightAndZeroForMissingMembers) {
   EXPECT_EQ(r.data->lightColor, SerializableColor{});
 }
 
+TEST(SlimeFile, OldRecordAsItsWriterHeldItWritesAndReadsToTheExpectedValues) {
+  auto held = SlimeDataFromJson(readFixture("old-30.written.json"));
+  ASSERT_TRUE(held) << held.error;
+  auto back = ParseSlimeFile(bytes(WriteSlimeFile(*held.data)));
+  ASSERT_TRUE(back) << back.error;
+  EXPECT_EQ(SlimeDataToJson(*back.data), readFixture("old-30.expected.json"));
+}
+
 TEST(SlimeFile, HeaderBytes) {
   const std::string file = WriteSlimeFile(SlimeData{});
   const uint8_t expected[] = {0x09, 0x08, 0x00, 0x01, 0x06, 0x07, 0x00, 0x02, 0x01, 0x05, 0x00};
