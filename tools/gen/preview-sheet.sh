@@ -8,14 +8,12 @@ out=${1:-$build/previews}
 cmake --build "$build" --target slime-gen >/dev/null
 "$build/tools/gen/slime-gen" --resources "$root/content/resources" \
   --definitions "$root/content/definitions/builtin.json" --previews "$out" preview
-labels=$(python3 -c "import json,sys; print('\n'.join(json.load(open(sys.argv[1]))['SlimeLabels']))" \
-  "$root/content/definitions/builtin.json")
 args=()
 i=0
 while IFS= read -r label; do
   args+=(-label "$i $label" "$out/$i.png")
   i=$((i + 1))
-done <<< "$labels"
+done < "$out/labels.txt"
 montage -font DejaVu-Sans -pointsize 11 "${args[@]}" -tile 16x4 -geometry 102x204+3+3 -background '#202028' \
   -fill '#e0e0e0' "$out/sheet.png"
 echo "$out/sheet.png"

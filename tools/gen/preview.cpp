@@ -246,6 +246,8 @@ bool writePreviews(const std::string& definitionsPath, const std::string& root, 
   std::error_code ec;
   fs::create_directories(outDir, ec);
   bool ok = !ec;
+  std::ofstream labels(fs::path(outDir) / "labels.txt");
+  for (const auto& l : d.value("SlimeLabels", nlohmann::json::array())) labels << l.get<std::string>() << "\n";
   for (size_t i = 0; i < d["slimeData"].size(); ++i) {
     engine::Image img = previewSlime(d["slimeData"][i], d["SlimeMaterials"][i], root, 170, 340, 1000 + i);
     ok = engine::savePngFile(fs::path(outDir) / (std::to_string(i) + ".png"), img) && ok;

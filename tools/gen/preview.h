@@ -13,7 +13,7 @@ namespace gen {
 /// Preview of one definition record after a press and a swipe with body material `materialPath` ("Materials/..."), w x h pixels.
 engine::Image previewSlime(const nlohmann::json& def, const std::string& materialPath, const std::string& resourceRoot,
                            int w, int h, uint32_t seed);
-/// Writes one PNG per built-in slime ("<index>.png") into `outDir`; false and a log line on failure.
+/// Writes one PNG per built-in slime ("<index>.png") and "labels.txt" into `outDir`; false and a log line on failure.
 bool writePreviews(const std::string& definitionsPath, const std::string& resourceRoot, const std::string& outDir);
 
 }  // namespace gen
