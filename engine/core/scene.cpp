@@ -109,9 +109,9 @@ void Scene::componentAttached(Component* c) {
   if (o->activeInHierarchy_ && !c->destroyed_) c->onEnable();
 }
 
-GameObject* Scene::cloneTree(const GameObject& original, std::vector<std::pair<ObjectId, ObjectId>>& map) {
+GameObject* Scene::cloneTree(const GameObject& original, std::unordered_map<ObjectId, ObjectId>& map) {
   GameObject* o = newObject(original.name_);
-  map.emplace_back(original.id_, o->id_);
+  map.emplace(original.id_, o->id_);
   o->tag_ = original.tag_;
   o->layer_ = original.layer_;
   o->active_ = original.active_;
@@ -136,13 +136,12 @@ GameObject* Scene::cloneTree(const GameObject& original, std::vector<std::pair<O
 }
 
 GameObject* Scene::instantiate(const GameObject& original, GameObject* parent) {
-  std::vector<std::pair<ObjectId, ObjectId>> map;
+  std::unordered_map<ObjectId, ObjectId> map;
   GameObject* copy = cloneTree(original, map);
   copy->name_ = original.name_ + "(Clone)";
   RefRemap remap = [&map](ObjectId id) {
-    for (auto& [from, to] : map)
-      if (from == id) return to;
-    return id;
+    auto it = map.find(id);
+    return it == map.end() ? id : it->second;
   };
   copy->visit([&](GameObject& o) {
     for (auto& c : o.components_)

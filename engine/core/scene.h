@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -104,7 +105,7 @@ class Scene {
   };
 
   GameObject* newObject(std::string name);
-  GameObject* cloneTree(const GameObject& original, std::vector<std::pair<ObjectId, ObjectId>>& map);
+  GameObject* cloneTree(const GameObject& original, std::unordered_map<ObjectId, ObjectId>& map);
   void link(GameObject* object, GameObject* parent, std::size_t index);
   void unlink(GameObject* object);
   void refreshActive(GameObject* object);
