@@ -316,7 +316,11 @@ class JsonReader {
     const Json* v = find(j, key);
     if (!v) return true;
     if (v->is_number()) {
-      out = static_cast<float>(v->get<double>());
+      const double d = v->get<double>();
+      // Beyond this a double no longer rounds to the largest float.
+      constexpr double kLimit = 3.4028235677973366e+38;
+      if (std::fabs(d) >= kLimit) return fail(key, "a number in single-precision range");
+      out = static_cast<float>(d);
       return true;
     }
     if (v->is_string()) {

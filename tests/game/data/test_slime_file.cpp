@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <regex>
 
 #include "engine/core/log.h"
@@ -68,6 +69,23 @@ TEST(SlimeFile, OldRecordAsItsWriterHeldItWritesAndReadsToTheExpectedValues) {
   auto back = ParseSlimeFile(bytes(WriteSlimeFile(*held.data)));
   ASSERT_TRUE(back) << back.error;
   EXPECT_EQ(SlimeDataToJson(*back.data), readFixture("old-30.expected.json"));
+}
+
+TEST(SlimeFile, ExtremeFloatsSurviveTheJsonForm) {
+  SlimeData d = SlimeData::Empty();
+  d.textureHue = std::numeric_limits<float>::max();
+  d.refractionLevel = std::numeric_limits<float>::quiet_NaN();
+  d.lightIntensity = -std::numeric_limits<float>::infinity();
+  d.childScale = std::numeric_limits<float>::denorm_min();
+  d.velocityDecay = 0.1f;
+  const std::string json = SlimeDataToJson(d);
+  auto back = SlimeDataFromJson(json);
+  ASSERT_TRUE(back) << back.error;
+  EXPECT_EQ(SlimeDataToJson(*back.data), json);
+  EXPECT_EQ(back.data->textureHue, std::numeric_limits<float>::max());
+  EXPECT_FALSE(SlimeDataFromJson(R"({"textureHue": 1e39})"));
+  EXPECT_FALSE(SlimeDataFromJson(R"({"MyTexture": 1.5})"));
+  EXPECT_FALSE(SlimeDataFromJson("{"));
 }
 
 TEST(SlimeFile, HeaderBytes) {
