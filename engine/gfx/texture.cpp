@@ -46,6 +46,13 @@ void Texture::releaseGpu() {
 }
 
 void Texture::setPixels(Image image) {
+  if (image.width < 0 || image.height < 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+    log::warningf("Texture {}: {}x{} pixels need {} bytes, got {}; texture left empty", name_, image.width,
+                  image.height, static_cast<size_t>(std::max(image.width, 0)) * std::max(image.height, 0) * 4,
+                  image.pixels.size());
+    image = Image{};
+  }
   image_ = std::move(image);
   width_ = image_.width;
   height_ = image_.height;
@@ -97,6 +104,7 @@ GLuint Texture::glTexture() {
     }
     dirty_ = false;
   } else if (dirty_) {
+    if (image_.pixels.size() != static_cast<size_t>(width_) * height_ * 4) image_ = Image::filled(width_, height_, 0, 0, 0, 0);
     // GL's first row is v = 0, the picture's bottom row.
     Image flipped = image_;
     flipped.flipVertically();

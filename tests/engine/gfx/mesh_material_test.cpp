@@ -81,6 +81,20 @@ TEST_F(GpuMesh, TexturePixelsReuploadInPlace) {
   t->setPixels(Image::filled(8, 8, 0, 0, 0));
   t->glTexture();
   EXPECT_EQ(t->gpuAllocations(), 2);
+  // Pixels that do not match the size are refused rather than read past their end.
+  Image bad;
+  bad.width = 64;
+  bad.height = 64;
+  bad.pixels.resize(16);
+  log::Capture cap;
+  t->setPixels(bad);
+  EXPECT_TRUE(cap.contains(log::Level::Warning, "texture left empty"));
+  EXPECT_EQ(t->width(), 0);
+  t->glTexture();
+  t->setPixels(Image::filled(4, 4, 1, 2, 3));
+  t->mutableImage().pixels.resize(3);  // edited badly in place
+  t->apply();
+  t->glTexture();
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
