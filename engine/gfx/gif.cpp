@@ -13,7 +13,9 @@ namespace engine {
 
 Image resizeImage(const Image& src, int width, int height) {
   Image out;
-  if (src.empty() || width <= 0 || height <= 0) return out;
+  if (src.empty() || width <= 0 || height <= 0 ||
+      src.pixels.size() != static_cast<size_t>(src.width) * src.height * 4)
+    return out;
   if (src.width == width && src.height == height) return src;
   out.width = width;
   out.height = height;
