@@ -90,7 +90,7 @@ bool GifWriter::open(const std::filesystem::path& path, int width, int height, i
 bool GifWriter::addFrame(const Image& input, int delayCentiseconds) {
   if (!gif_ || failed_) return false;
   const Image frame = (input.width == width_ && input.height == height_) ? input : resizeImage(input, width_, height_);
-  if (frame.empty()) return false;
+  if (frame.empty() || frame.pixels.size() != static_cast<size_t>(width_) * height_ * 4) return false;
   liq_attr* attr = liq_attr_create();
   liq_set_speed(attr, 8);
   liq_set_max_colors(attr, 256);
