@@ -94,7 +94,7 @@ void BM_ManySmallMeshes(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i)
     items.push_back({&quad, mats, trs({-2.5f + 0.16f * (i % 32), -4.5f + 0.28f * (i / 32), 0}, {}, {0.1f, 0.1f, 1})});
   Camera cam;
-  cam.targetTexture = Texture::createRenderTarget(540, 960);
+  cam.targetTexture = Texture::createRenderTarget(128, 128);  // small: measure submission, not fill
   Light light;
   for (auto _ : state) {
     r.render(cam, items, std::span(&light, 1));
