@@ -74,6 +74,7 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool destroyed_ = false;
+  bool enabled_ = false;        // onEnable ran and onDisable has not yet
   unsigned sequenceCount_ = 0;  // running sequences started on this component
 };
 

@@ -75,8 +75,10 @@ void Scene::refreshActive(GameObject* o) {
   bool should = o->inScene_ && o->active_ && (!o->parent_ || o->parent_->activeInHierarchy_);
   if (should == o->activeInHierarchy_) return;
   o->activeInHierarchy_ = should;
-  // Calls may add components or children, or hide the object again: index loops and re-checks.
-  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+  // Calls may add components (which get their own calls as they are added) or children, or flip
+  // the object again: a fixed count, and re-checks after each call. onDisable pairs with onEnable.
+  const std::size_t n = o->components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
     Component* c = o->components_[i].get();
     if (c->destroyed_) continue;
     if (should) {
@@ -86,11 +88,17 @@ void Scene::refreshActive(GameObject* o) {
         pendingStart_.push_back(c);
         c->onCreate();
       }
-      if (o->activeInHierarchy_) c->onEnable();
+      if (o->activeInHierarchy_ && !c->enabled_) {
+        c->enabled_ = true;
+        c->onEnable();
+      }
     } else {
       if (o->activeInHierarchy_) break;
       stopAllSequences(*c);
-      if (c->created_) c->onDisable();
+      if (c->enabled_) {
+        c->enabled_ = false;
+        c->onDisable();
+      }
     }
   }
   if (o->activeInHierarchy_ != should) return;
@@ -106,7 +114,10 @@ void Scene::componentAttached(Component* c) {
   c->created_ = true;
   pendingStart_.push_back(c);
   c->onCreate();
-  if (o->activeInHierarchy_ && !c->destroyed_) c->onEnable();
+  if (o->activeInHierarchy_ && !c->destroyed_ && !c->enabled_) {
+    c->enabled_ = true;
+    c->onEnable();
+  }
 }
 
 GameObject* Scene::cloneTree(const GameObject& original, std::unordered_map<ObjectId, ObjectId>& map) {

@@ -212,3 +212,34 @@ TEST(Random, RangesAndRepeatability) {
   EXPECT_EQ(r.range(5, 5), 5);
   EXPECT_EQ(r.range(2.0f, 2.0f), 2.0f);
 }
+
+// Calls that change the tree while it is being shown: each component gets one onEnable, and every
+// onDisable follows an onEnable.
+TEST_F(SceneTree, CallsThatChangeTheObjectKeepEnableAndDisablePaired) {
+  struct AddsAnother : Recorder {
+    void onCreate() override {
+      Recorder::onCreate();
+      gameObject().addComponent<Recorder>();
+    }
+  };
+  struct HidesItself : Recorder {
+    void onEnable() override {
+      Recorder::onEnable();
+      gameObject().setActive(false);
+    }
+  };
+  GameObject* a = scene.createObject("A");
+  a->setActive(false);
+  a->addComponent<AddsAnother>();
+  a->setActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"A.create", "A.create", "A.enable", "A.enable"}));
+
+  journal.clear();
+  GameObject* b = scene.createObject("B");
+  b->setActive(false);
+  b->addComponent<HidesItself>();
+  b->addComponent<Recorder>();
+  b->setActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"B.create", "B.enable", "B.disable"}));
+  EXPECT_FALSE(b->activeInHierarchy());
+}
