@@ -23,7 +23,13 @@ res="$root/content/resources"
 for dir in Textures Meshes Materials Sounds UI; do
   mkdir -p "$res/$dir"
   for f in "$tmp/resources/$dir"/*; do
-    mv -f "$f" "$res/$dir/"
+    dest="$res/$dir/$(basename "$f")"
+    # Each Vorbis stream gets a random serial number: keep the old file when the sound is the same.
+    if [[ "$f" == *.ogg && -f "$dest" ]] && command -v sox >/dev/null &&
+       cmp -s <(sox "$f" -t raw - 2>/dev/null) <(sox "$dest" -t raw - 2>/dev/null); then
+      continue
+    fi
+    mv -f "$f" "$dest"
   done
 done
 mv -f "$tmp/definitions/builtin.json" "$root/content/definitions/builtin.json"
