@@ -233,6 +233,7 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
   beginCamera(camera, true);
 
   entries_.clear();
+  programCache_.clear();
   const Vec3 forward = camera.forward();
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
@@ -240,7 +241,10 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
     for (size_t mi = 0; mi < it.materials.size(); ++mi) {
       const Material* m = it.materials[mi].get();
       if (!m) continue;
-      ShaderProgram* p = shaders_.program(m->shader(), m->keywords());
+      // Looked up once per material per frame (the key is built from the keywords).
+      auto [cached, fresh] = programCache_.try_emplace(m, nullptr);
+      if (fresh) cached->second = shaders_.program(m->shader(), m->keywords());
+      ShaderProgram* p = cached->second;
       if (!p) continue;
       int queue = m->renderQueue >= 0 ? m->renderQueue : p->source->queue;
       const Vec3 origin{it.model[3][0], it.model[3][1], it.model[3][2]};

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/mat4x4.hpp>
@@ -95,6 +96,7 @@ class Renderer {
   RenderStats stats_;
   PixelSize screen_{1080, 1920};
   std::vector<Entry> entries_;
+  std::unordered_map<const Material*, ShaderProgram*> programCache_;
   std::vector<glm::mat4> instanceData_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;
