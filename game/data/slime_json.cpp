@@ -6,6 +6,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "game/data/slime_file.h"
+
 namespace game {
 namespace {
 
@@ -335,6 +337,9 @@ class JsonReader {
     const Json* v = find(j, key);
     if (!v || v->is_null()) return out.reset(), true;
     if (!v->is_string()) return fail(key, "a string or null");
+    // What a slime file can hold, so whatever is written here reads back.
+    if (v->get_ref<const std::string&>().size() > SlimeStreamLimits().maxStringBytes)
+      return fail(key, "a string of at most 1 MiB");
     out = v->get<std::string>();
     return true;
   }
@@ -407,6 +412,8 @@ class JsonReader {
     const Json* v = find(j, key);
     if (!v || v->is_null()) return out.reset(), true;
     if (!v->is_array()) return fail(key, "an array or null");
+    if (v->size() > MAX_CHILD_MATERIALS)
+      return fail(key, fmt::format("at most {} materials", MAX_CHILD_MATERIALS));
     auto& list = out.emplace();
     list.reserve(v->size());
     for (std::size_t i = 0; i < v->size(); ++i) {
