@@ -1,0 +1,43 @@
+#pragma once
+// One embedded object of the slime: a scene object tied to a fixed random point of one grid
+// triangle, placed from a body position buffer every frame.
+#include <span>
+
+#include "common/math.h"
+#include "engine/core/object_id.h"
+#include "engine/core/random.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+}
+
+namespace game {
+
+class ChildSlime {
+ public:
+  /// Ties `go` to `vertex` of a grid with `xmax` columns: scales it by scale x 0.8..1, draws its
+  /// point in the triangle, its depth offset and its turn about the view axis.
+  ChildSlime(engine::GameObject& go, int vertex, int xmax, float scale, bool allow3dRotation,
+             engine::Random& random);
+
+  /// Places the object from `verts` (body positions, used as scene positions). `parentInverse`
+  /// takes scene points into the object's parent space (identity for a parent at the origin).
+  void Update(engine::Scene& scene, std::span<const Vec3> verts, const float* parentInverse = nullptr);
+  /// The object's scene position from `verts` (no side effects).
+  Vec3 PlaceFrom(std::span<const Vec3> verts) const;
+  /// Destroys the instance (at the end of the frame) and forgets it.
+  void Destroy(engine::Scene& scene);
+
+  engine::ObjectId go;          // the instance; empty after Destroy
+  int v = 0;                    // anchor vertex P1
+  int p2IndexDelta = 1;         // offset from v to P2: 1 or xmax
+  int p3IndexDelta = 0;         // offset from v to P3: xmax + 1
+  float rPart1 = 1, rPart2 = 0, rPart3 = 0;  // barycentric weights of P1, P2, P3
+  float zdelta = 0;             // depth offset, -0.05..0
+  float zrotation = 0;          // initial turn about the view axis, degrees
+  bool allow3dRotation = false; // tilts with the surface
+  bool is3D = false;            // the instance's name contains "3D": full tilt
+};
+
+}  // namespace game

@@ -1,0 +1,120 @@
+#include "game/sim/shaders/slime_shader.h"
+
+#include "engine/components/render_system.h"
+
+namespace game {
+namespace {
+
+// Attribute locations match the renderer's meshes (0 position, 1 normal, 2 colour, 3 uv,
+// 4 tangent, 8 the instance's model matrix).
+const char* kSlimeVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 8) in mat4 a_model;
+uniform mat4 u_viewProj;
+uniform vec4 _MainTex_ST;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+void main() {
+  vec4 world = a_model * vec4(a_position, 1.0);
+  v_worldPos = world.xyz;
+  v_normal = mat3(a_model) * a_normal;
+  v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = u_viewProj * world;
+}
+)";
+
+const char* kSlimeFragment = R"(
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec2 v_uv;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform float _Glossiness;     // 0..1: sharpness of the highlight
+uniform float _SpecularStrength;
+uniform float _SheenStrength;  // broad wet sheen under the sharp highlight
+uniform float _RimStrength;
+uniform float _EnvStrength;
+uniform float _Wrap;           // diffuse wrap, 0 (Lambert) .. 1
+uniform float _Refraction;     // texture shift per unit of normal tilt
+uniform vec3 u_ambient;
+uniform vec3 u_viewDir;
+uniform int u_lightCount;
+uniform vec4 u_lightPos[4];
+uniform vec4 u_lightColor[4];
+out vec4 fragColor;
+
+// A studio seen in reflections: a dim room, a bright soft box above and in front, a fill strip
+// to one side and a warm floor bounce.
+vec3 studio(vec3 r) {
+  float up = r.y;
+  vec3 room = mix(vec3(0.10, 0.09, 0.12), vec3(0.55, 0.58, 0.66), smoothstep(-0.6, 0.9, up));
+  float box = smoothstep(0.55, 0.75, up) * smoothstep(0.9, 0.4, abs(r.x)) * smoothstep(0.2, -0.6, r.z);
+  float strip = smoothstep(0.75, 0.92, -r.x) * smoothstep(0.7, 0.2, abs(up));
+  vec3 floorBounce = vec3(0.35, 0.25, 0.2) * smoothstep(-0.2, -0.8, up);
+  return room + vec3(1.6) * box + vec3(0.7, 0.75, 0.85) * strip + floorBounce;
+}
+
+void main() {
+  vec3 n = normalize(v_normal);
+  vec3 v = normalize(u_viewDir);  // toward the camera
+  if (dot(n, v) < 0.0) n = -n;
+  float ndv = clamp(dot(n, v), 0.0, 1.0);
+
+  // The picture seen through the jelly: bent toward the slope of the surface.
+  vec2 uv = v_uv + n.xy * _Refraction;
+  vec3 albedo = texture(_MainTex, uv).rgb * _Color.rgb;
+
+  float shininess = mix(24.0, 900.0, clamp(_Glossiness, 0.0, 1.0));
+  vec3 diffuse = u_ambient * albedo;
+  vec3 spec = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= u_lightCount) break;
+    vec3 l = u_lightPos[i].w == 0.0 ? normalize(u_lightPos[i].xyz) : normalize(u_lightPos[i].xyz - v_worldPos);
+    vec3 c = u_lightColor[i].rgb;
+    float ndl = dot(n, l);
+    float wrapped = clamp((ndl + _Wrap) / (1.0 + _Wrap), 0.0, 1.0);
+    diffuse += albedo * c * wrapped;
+    vec3 h = normalize(l + v);
+    float ndh = clamp(dot(n, h), 0.0, 1.0);
+    spec += c * (_SpecularStrength * pow(ndh, shininess) + _SheenStrength * pow(ndh, shininess * 0.08));
+  }
+
+  float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
+  vec3 env = studio(reflect(-v, n)) * (_EnvStrength * (0.35 + fresnel));
+  vec3 rim = vec3(1.0) * _RimStrength * pow(1.0 - ndv, 3.0);
+  fragColor = vec4(diffuse + spec + env + rim, 1.0);
+}
+)";
+
+}  // namespace
+
+engine::ShaderSource SlimeShaderSource() {
+  return {.name = "slime",
+          .vertex = kSlimeVertex,
+          .fragment = kSlimeFragment,
+          .floats = {{"_Glossiness", 0.85f},
+                     {"_SpecularStrength", 1.6f},
+                     {"_SheenStrength", 0.12f},
+                     {"_RimStrength", 0.25f},
+                     {"_EnvStrength", 0.18f},
+                     {"_Wrap", 0.6f},
+                     {"_Refraction", 0.04f}},
+          .colors = {{"_Color", {1, 1, 1, 1}}},
+          .textures = {{"_MainTex", "white"}}};
+}
+
+void RegisterSlimeShader(engine::ShaderLibrary& shaders) { shaders.registerShader(SlimeShaderSource()); }
+
+bool EnsureSlimeShader() {
+  auto* rs = engine::components::RenderSystem::current();
+  if (!rs) return false;
+  if (!rs->renderer().shaders().find("slime")) RegisterSlimeShader(rs->renderer().shaders());
+  return true;
+}
+
+}  // namespace game

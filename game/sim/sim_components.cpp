@@ -1,0 +1,13 @@
+#include "game/sim/sim_components.h"
+
+#include "game/sim/slimer.h"
+#include "game/sim/sound_manager.h"
+
+namespace game {
+
+void RegisterSimComponents(engine::Registry& registry) {
+  registry.add<Slimer>("Slimer");
+  registry.add<SlimeSoundManager>("SlimeSoundManager");
+}
+
+}  // namespace game

@@ -1,0 +1,93 @@
+#include "game/util/scene_utils.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+
+// root
+//   a ("X")
+//     a1 ("Y")
+//   b ("Y")
+//     b1 ("X")
+//   c ("")
+struct Tree {
+  engine::Engine eng;
+  GameObject* root = eng.scene().createObject("root");
+  GameObject* a = eng.scene().createObject("X", root);
+  GameObject* a1 = eng.scene().createObject("Y", a);
+  GameObject* b = eng.scene().createObject("Y", root);
+  GameObject* b1 = eng.scene().createObject("X", b);
+  GameObject* c = eng.scene().createObject("", root);
+};
+
+TEST(SceneUtils, FindDeepChildSearchesInPreOrder) {
+  Tree t;
+  t.a->setActive(false);  // hidden objects are found too
+  struct Case { GameObject* start; const char* name; GameObject* want; } cases[] = {
+      {t.root, "root", t.root},  // the start itself
+      {t.root, "X", t.a},        // a parent before its child, an earlier sibling first
+      {t.root, "Y", t.a1},       // an earlier sibling's whole subtree before a later sibling
+      {t.b, "X", t.b1},
+      {t.root, "Z", nullptr},
+      {t.root, "", nullptr},     // even though an object has the empty name
+      {nullptr, "X", nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GameUtils::FindDeepChild(c.start, c.name), c.want) << c.name;
+}
+
+TEST(SceneUtils, TagsParentsAndDestroyMarks) {
+  Tree t;
+  t.a1->setTag("Bead");
+  t.b1->setTag("Bead");
+  EXPECT_EQ(GameUtils::FindDeepChildWithTag(t.root, "Bead"), t.a1);
+  EXPECT_EQ(GameUtils::FindDeepChildrenWithTag(t.root, "Bead"), (std::vector<GameObject*>{t.a1, t.b1}));
+  const auto all = GameUtils::FindDeepChildrenWithTag(t.root, "*");
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all.front(), t.root);
+  EXPECT_TRUE(GameUtils::FindDeepChildrenWithTag(t.root, "").empty());
+  EXPECT_EQ(GameUtils::FindParent(t.b1, "Y"), t.b);
+  EXPECT_EQ(GameUtils::FindParent(t.b1, "X"), t.b1);
+  EXPECT_EQ(GameUtils::FindParent(t.b1, "nope"), nullptr);
+
+  EXPECT_FALSE(GameUtils::IsDestroyed(t.c));
+  GameUtils::SafeDestroy(t.c);
+  EXPECT_TRUE(GameUtils::IsDestroyed(t.c));  // in the same frame, before the engine destroys it
+  EXPECT_EQ(t.c->name(), "!Old");
+  EXPECT_TRUE(GameUtils::IsDestroyed(nullptr));
+}
+
+TEST(SceneUtils, CullingMask) {
+  struct Case { std::vector<std::string> names; uint32_t want; } cases[] = {
+      {{"Default"}, 1u},
+      {{}, 0u},
+      {{"NoSuchLayer"}, 1u << 31},
+      {{"Default", "UI"}, 1u | (1u << 5)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<uint32_t>(GameUtils::GetCullingMask(c.names)), c.want) << c.names.size();
+}
+
+TEST(SceneUtils, HierarchyBoundsWithoutRenderersIsThePosition) {
+  Tree t;
+  t.root->transform().setLocalPosition({1, 2, 3});
+  t.a->setActive(false);
+  t.b->setActive(false);
+  t.c->setActive(false);
+  const engine::Bounds b = GameUtils::GetHierarchyBounds(t.root);
+  EXPECT_EQ(b.center, (Vec3{1, 2, 3}));
+  EXPECT_EQ(b.extents, (Vec3{}));
+}
+
+TEST(SceneUtils, ScreenTestsWithoutACameraAreFalse) {
+  EXPECT_FALSE(GameUtils::IsWorldVectorInScreen({0, 0, 0}));
+  EXPECT_FALSE(GameUtils::IsWorldVectorOverGUI({0, 0, 0}));
+  EXPECT_EQ(GameUtils::ScreenDeltaToWorld({3, 4}), (Vec3{}));
+}
+
+}  // namespace
+}  // namespace game

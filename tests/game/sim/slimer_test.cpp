@@ -1,0 +1,291 @@
+// The play scene loaded headless: start-up, a scripted press and swipe, play mode, the hue step
+// and the batched build of embedded objects, through the real components and scene file.
+#include "game/sim/slimer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio/audio_device.h"
+#include "engine/components/audio_source.h"
+#include "engine/components/camera.h"
+#include "engine/components/components.h"
+#include "engine/components/context.h"
+#include "engine/components/mesh_renderer.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "engine/ui/ui.h"
+#include "game/sim/sim_components.h"
+#include "game/util/scene_utils.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+
+struct PlayScene {
+  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
+  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 7}};
+  engine::Input input;
+
+  PlayScene() {
+    engine::services().resetToDefaults();
+    engine::components::registerAll(eng);
+    engine::ui::registerComponents(eng.registry());
+    RegisterSimComponents(eng.registry());
+    engine::components::setInput(&input);
+    engine::components::Camera::setScreenSize({1080, 1920});
+    GameConstants::IsDemo = true;
+  }
+  ~PlayScene() {
+    eng.scene().clearAll();
+    engine::components::setInput(nullptr);
+  }
+  bool Load() {
+    const auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.ok;
+  }
+  void Frame(const engine::InputFrame& f = {}) {
+    input.apply(f, 0.025f);
+    eng.frame(0.025);
+    audio->advance(0.025);
+  }
+  static engine::InputFrame Touch(engine::TouchPhase phase, float x, float y) {
+    engine::InputFrame f;
+    f.touches.push_back({.index = 0, .phase = phase, .position = {x, y}});
+    return f;
+  }
+  Slimer& S() { return *Slimer::instance; }
+  GameObject* Find(const char* name) { return eng.scene().find(name); }
+};
+
+float MaxDepth(std::span<const Vec3> a) {
+  float m = -1e9f;
+  for (Vec3 v : a) m = std::max(m, v.z);
+  return m;
+}
+
+TEST(Slimer, StartUpFindsEveryObjectAndSetsTheScene) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  ASSERT_NE(Slimer::instance, nullptr);
+  Slimer& s = p.S();
+  EXPECT_TRUE(s.startupComplete);
+  for (const char* hidden : {"TxCamera", "RecCamera", "Bowl", "PointLight", "SharePanel", "CreatePanel",
+                             "SlimeSelectPanel", "WaitPanel", "OnboardPanel", "SavePanel", "SlimeQuitPanel",
+                             "RatePanel", "Menu"})
+    EXPECT_FALSE(p.Find(hidden)->activeSelf()) << hidden;
+  for (const char* shown : {"DirectionalLight", "InfoPanel", "MainCamera"})
+    EXPECT_TRUE(p.Find(shown)->activeSelf()) << shown;
+  EXPECT_EQ(s.slimelight, p.Find("DirectionalLight")->id());
+  EXPECT_EQ(p.eng.time().targetFrameRate(), 40);
+  EXPECT_FALSE(p.eng.time().vSync());
+  EXPECT_EQ(GameUtils::referenceFPS, 40.f);
+  EXPECT_FLOAT_EQ(s.shakeDetectionThreshold, 4.f);
+  EXPECT_FLOAT_EQ(s.lowPassFilterFactor, 1.f / 60.f);
+  EXPECT_EQ(s.index, 1);
+  ASSERT_NE(s.audioSlimeMove, nullptr);
+  ASSERT_NE(s.audioPour, nullptr);
+  EXPECT_TRUE(s.isPlayMode());
+
+  // The bowl blockers follow the screen's shape: 0.563 / 0.5625.
+  const Vec3 bs = p.Find("BowlBlockers")->transform().localScale();
+  EXPECT_NEAR(bs.x, 1.0009f, 1e-4f);
+  EXPECT_EQ(bs.z, 1.f);
+
+  // The body: the default grid, its mesh, the analysed texture and the embedded objects.
+  EXPECT_EQ(s.mesh->vertexCount(), 41u * 82u);
+  EXPECT_EQ(s.mesh->triangles().size(), 6u * 40u * 81u);
+  auto* renderer = p.Find("Slime")->getComponent<engine::components::MeshRenderer>();
+  ASSERT_TRUE(renderer->material() && renderer->material()->mainTexture());
+  EXPECT_EQ(renderer->material()->shader(), "slime");
+  EXPECT_EQ(s.defaultHSVs.size(), 1024u * 1024u);
+  EXPECT_EQ(s.currentTextureHue, s.defaultTextureHue);
+  ASSERT_TRUE(s.children);
+  EXPECT_EQ(s.children->size(), 300u);
+
+  // A first install: no bonus, the fixed first-run text, version 2.
+  auto& prefs = engine::services().preferences();
+  EXPECT_EQ(s.credits, 0);
+  EXPECT_EQ(prefs.getString("FirstRunTime"), "636607296000000000");
+  EXPECT_EQ(prefs.getFloat("appVersion", 0), 2.f);
+}
+
+TEST(Slimer, AnOldInstallGetsTheUpgradeCreditsOnce) {
+  {
+    PlayScene p;
+    engine::services().preferences().setString("slimeName", "Classic");
+    engine::services().preferences().setInt("credits", 10);
+    ASSERT_TRUE(p.Load());
+    p.Frame();
+    EXPECT_EQ(p.S().credits, 1000010);
+    EXPECT_EQ(engine::services().preferences().getInt("credits"), 1000010);
+    // The next start of the scene gives nothing more.
+    p.eng.scene().clearAll();
+    ASSERT_TRUE(p.Load());
+    p.Frame();
+    EXPECT_EQ(p.S().credits, 1000010);
+  }
+}
+
+TEST(Slimer, PressAndSwipeMoveTheBody) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  const std::vector<Vec3> before(s.newPos().begin(), s.newPos().end());
+  using engine::TouchPhase;
+  p.Frame(PlayScene::Touch(TouchPhase::Down, 540, 960));
+  for (int i = 0; i < 8; ++i) p.Frame({});  // held still: the press deepens
+  EXPECT_GT(MaxDepth(s.newPos()), 0.3f) << "the finger presses the sheet away from the viewer";
+  const Vec3 centreBefore = s.newPos()[s.vi(20, 41)];
+  for (int i = 1; i <= 10; ++i) p.Frame(PlayScene::Touch(TouchPhase::Moved, 540 + 12.f * i, 960 + 8.f * i));
+  EXPECT_GT(s.newPos()[s.vi(23, 43)].x - before[s.vi(23, 43)].x, 0.05f) << "the swipe drags the surface";
+  EXPECT_NE(s.newPos()[s.vi(20, 41)].x, centreBefore.x);
+  EXPECT_GT(s.audioSlimeMove->volume(), 0.1f) << "movement raises the movement sound";
+  p.Frame(PlayScene::Touch(TouchPhase::Up, 660, 1040));
+  p.Frame({});
+  EXPECT_EQ(s.credits, 120) << "a lifted finger pays once";
+  EXPECT_EQ(engine::services().preferences().getInt("credits"), 120);
+  // The embedded objects ride on the surface.
+  const ChildSlime& c = s.children->front();
+  GameObject* go = p.eng.scene().resolve(c.go);
+  ASSERT_NE(go, nullptr);
+  const Vec3 want = c.PlaceFrom(s.newPos());
+  EXPECT_NEAR(go->transform().position().x, want.x, 1e-4f);
+  EXPECT_NEAR(go->transform().position().z, want.z, 1e-4f);
+}
+
+TEST(Slimer, TouchesOverTheInterfaceAndOutsidePlayModeDoNothing) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  for (int i = 0; i < 5; ++i) p.Frame();
+  // Play mode off: the body keeps its shape however the finger moves.
+  p.Find("WaitPanel")->setActive(true);
+  EXPECT_FALSE(s.isPlayMode());
+  const uint64_t frozen = s.kernel().Hash();
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Down, 540, 960));
+  for (int i = 1; i <= 5; ++i) p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 540 + 30.f * i, 960));
+  EXPECT_EQ(s.kernel().Hash(), frozen);
+  EXPECT_EQ(s.audioSlimeMove->volume(), 0.f);
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Up, 690, 960));
+  p.Frame();
+  // Back in play: a disabled finger is ignored until it lifts.
+  p.Find("WaitPanel")->setActive(false);
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Down, 540, 960));
+  s.DisableFingers();
+  const std::vector<Vec3> shape(s.newPos().begin(), s.newPos().end());
+  for (int i = 1; i <= 5; ++i) p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 540 + 30.f * i, 960));
+  float moved = 0;
+  for (size_t k = 0; k < shape.size(); ++k) moved = std::max(moved, std::abs(s.newPos()[k].x - shape[k].x));
+  EXPECT_LT(moved, 0.05f);
+}
+
+TEST(Slimer, HueStepRecoloursOnlyWhenTheWantedHueChanges) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  auto count = [](const engine::log::Capture& cap) {
+    return std::count_if(cap.lines().begin(), cap.lines().end(),
+                         [](const auto& l) { return l.text.find(">>>> hsv:") != std::string::npos; });
+  };
+  {
+    engine::log::Capture cap;
+    for (int i = 0; i < 3; ++i) p.Frame();
+    EXPECT_EQ(count(cap), 0) << "the texture's own hue is already shown";
+  }
+  s.overrideTextureHue = true;
+  s.textureHue = std::fmod(s.defaultTextureHue + 0.5f, 1.f);
+  {
+    engine::log::Capture cap;
+    for (int i = 0; i < 3; ++i) p.Frame();
+    EXPECT_EQ(count(cap), 1);
+    EXPECT_TRUE(cap.contains(">>>> Total: "));
+  }
+  EXPECT_EQ(s.currentTextureHue, s.textureHue);
+  auto* renderer = p.Find("Slime")->getComponent<engine::components::MeshRenderer>();
+  const engine::Image& img = renderer->material()->mainTexture()->image();
+  float h, sat, v;
+  float r = 0, g = 0, b = 0;
+  for (size_t i = 0; i < img.pixels.size(); i += 4) r += img.pixels[i], g += img.pixels[i + 1], b += img.pixels[i + 2];
+  RgbToHsv(r, g, b, h, sat, v);
+  const float d = std::abs(h - s.textureHue);
+  EXPECT_LT(std::min(d, 1.f - d), 0.08f) << "the texture now averages to the wanted hue";
+  // The material resource itself is untouched: the body has its own copy.
+  auto shared = p.eng.resources().load<engine::Material>("Materials/Slime_Classic");
+  EXPECT_NE(shared->mainTexture(), renderer->material()->mainTexture());
+}
+
+TEST(Slimer, ANewBodyMaterialIsAnalysed) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  s.SetBodyMaterial(p.eng.resources().load<engine::Material>("Materials/Slime_Toxic"));
+  auto* renderer = p.Find("Slime")->getComponent<engine::components::MeshRenderer>();
+  const engine::Image& img = renderer->material()->mainTexture()->image();
+  EXPECT_EQ(s.reusablePixels, img.pixels) << "the pixels kept are the new material's";
+  EXPECT_NEAR(s.defaultTextureHue, GetAverageHue(img.pixels), 1e-6f);
+}
+
+TEST(Slimer, BatchedBuildCounts) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  s.childCount = 1000;
+  engine::Sequence seq = s.CreateChildObjects(300);
+  seq.step();  // runs to its first wait
+  std::vector<size_t> counts{s.children->size()};
+  {
+    engine::log::Capture cap;
+    s.CreateAllChildObjects();  // refused while one runs
+    EXPECT_TRUE(cap.contains(engine::log::Level::Warning, "Can't run multiple child creations"));
+  }
+  for (int i = 0; i < 4; ++i) {
+    seq.step();
+    counts.push_back(s.children->size());
+  }
+  EXPECT_EQ(counts, (std::vector<size_t>{5, 8, 11, 15, 18}));
+  while (!seq.done()) seq.step();
+  EXPECT_EQ(s.children->size(), 1000u);
+  EXPECT_FALSE(s.isChildCreationRunning);
+  for (const ChildSlime& c : *s.children) {
+    const int x = c.v % s.xmax, y = c.v / s.xmax;
+    EXPECT_TRUE(x >= 1 && x <= s.xmax - 3 && y >= 1 && y <= s.ymax - 2) << c.v;
+  }
+  // No template: no objects; no materials: a warning and no objects.
+  s.childMaterials.clear();
+  {
+    engine::log::Capture cap;
+    s.CreateAllChildObjects();
+    EXPECT_TRUE(cap.contains("Missing child material"));
+  }
+  EXPECT_TRUE(s.children->empty());
+}
+
+TEST(Slimer, ShakeSnapsASlowSlimeBack) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  s.physicsSpeed = 0.5f;
+  for (int i = 0; i < 40; ++i) p.Frame();
+  EXPECT_NEAR(s.currentPhysicsSpeed(), 0.5f, 0.01f);
+  engine::InputFrame shift;
+  shift.keys.push_back({"LeftShift", true});
+  p.Frame(shift);
+  // Speed back to 1 for the frame, then eased: 0.5 + 0.5 x 0.8.
+  EXPECT_NEAR(s.currentPhysicsSpeed(), 0.9f, 1e-4f);
+  EXPECT_NEAR(s.targetSlimeMoveAudioVol, 0.4f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace game
