@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/components/audio_source.h"
 #include "engine/components/camera.h"
 #include "engine/components/context.h"
 #include "engine/components/mesh_renderer.h"
@@ -53,6 +54,8 @@ void DemoGrid::update() {
   if (cam)
     for (const Touch& touch : input().touches().touches()) {
       if (!touch.held || touch.startedOverUI) continue;
+      if (touch.wentDown())
+        if (auto* sound = gameObject().getComponent<AudioSource>()) sound->play();
       const float distance = std::abs(t.position().z - cam->gfx().position.z);
       const Vec3 local = t.inverseTransformPoint(cam->screenToWorldPoint({touch.position.x, touch.position.y, distance}));
       points.push_back({local.x, local.y});

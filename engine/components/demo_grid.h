@@ -1,7 +1,8 @@
 #pragma once
 // "DemoGrid": the demo scene's touchable sheet. It builds a flat grid mesh into its object's
 // MeshFilter (a lit material with `texture` when the MeshRenderer has none) and dents it under
-// every held touch; released dents spring back.
+// every held touch; released dents spring back. A touch going down plays the object's first
+// AudioSource, when it has one.
 #include <memory>
 #include <vector>
 

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/gfx/image.h"
 #include "tests/engine/services/temp_folder.h"
 
@@ -59,7 +60,8 @@ TEST_F(ProgramTest, ScriptedPressDentsTheDemoGrid) {
   Outcome pressed = slime(common + " --script " + file("press.jsonl", script) + " --screenshot 12:" + path("p.png") +
                           " --audio-out " + path("out.wav"));
   ASSERT_EQ(pressed.code, 0) << pressed.err;
-  Outcome still = slime(common + " --screenshot 12:" + path("s.png") + " --screenshot 1:" + path("first.png"));
+  Outcome still = slime(common + " --screenshot 12:" + path("s.png") + " --screenshot 1:" + path("first.png") +
+                        " --audio-out " + path("quiet.wav"));
   ASSERT_EQ(still.code, 0) << still.err;
 
   auto p = engine::loadImageFile(path("p.png"));
@@ -70,7 +72,16 @@ TEST_F(ProgramTest, ScriptedPressDentsTheDemoGrid) {
   EXPECT_GT(boxDifference(*p, *s, 115, 200, 155, 280), 8) << "the grid is dented under the finger";
   EXPECT_LT(boxDifference(*p, *s, 20, 20, 60, 60), 1) << "and unchanged far from it";
   EXPECT_TRUE(std::filesystem::exists(path("first.png")));
-  EXPECT_GT(std::filesystem::file_size(path("out.wav")), 44u);
+  // The press played the grid's sound into the recording; the untouched run stayed silent.
+  auto peak = [](const std::string& wav) {
+    auto clip = engine::AudioClip::load(wav);
+    int p = -1;
+    if (clip)
+      for (int16_t v : clip->samples()) p = std::max(p, std::abs(int(v)));
+    return p;
+  };
+  EXPECT_GT(peak(path("out.wav")), 1000);
+  EXPECT_EQ(peak(path("quiet.wav")), 0);
 }
 
 TEST_F(ProgramTest, BadScriptsExitWithTwoNamingTheLine) {
