@@ -7,9 +7,23 @@
 
 namespace engine {
 
+namespace {
+
+// Resource paths come from content and from players' files: they stay below the root.
+bool safePath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+      path.find('\0') != std::string_view::npos)
+    return false;
+  for (const auto& part : std::filesystem::path(std::string(path)))
+    if (part == "..") return false;
+  return true;
+}
+
+}  // namespace
+
 std::filesystem::path Resources::findFile(std::type_index kind, std::string_view path) const {
   auto k = kinds_.find(kind);
-  if (k == kinds_.end() || path.empty()) return {};
+  if (k == kinds_.end() || !safePath(path)) return {};
   std::error_code ec;
   std::filesystem::path base = root_ / std::filesystem::path(std::string(path));
   for (const std::string& ext : k->second.extensions) {
@@ -30,6 +44,10 @@ std::shared_ptr<void> Resources::loadErased(std::type_index kind, std::string_vi
   if (auto c = k->second.cache.find(path); c != k->second.cache.end()) return c->second;
   if (!k->second.loader) {
     log::errorf("Resource '{}': no loader for its kind", path);
+    return nullptr;
+  }
+  if (!safePath(path)) {
+    log::errorf("Resource path refused: '{}' (it must stay below the resource folder)", path);
     return nullptr;
   }
   std::string key(path);

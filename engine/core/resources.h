@@ -2,7 +2,8 @@
 // Resources loaded by path ("Materials/Spot", "Meshes/Beads") below a root folder
 // (content/resources by default), cached per kind. Each kind has a loader, registered by the
 // library that knows the kind (gfx for materials, textures and meshes, audio for clips; the core
-// registers object templates). A missing resource logs an error and gives null.
+// registers object templates). A missing resource logs an error and gives null; so does a path
+// that would leave the root (absolute, "..", backslashes), since paths may come from players' files.
 #include <filesystem>
 #include <functional>
 #include <map>

@@ -230,4 +230,12 @@ TEST_F(SceneFiles, ResourcesOfOtherKindsLoadThroughTheirLoaders) {
   engine->resources().releaseUnused();
   engine->resources().load<Clip>("Audio/pop");
   EXPECT_EQ(loads, 2);
+
+  // Paths stay below the resource folder (they can come from players' files).
+  write("secret.txt", "secret");
+  log::Capture capture;
+  for (const std::string& bad : std::vector<std::string>{"../secret", "Audio/../../secret", (dir / "secret").string(), ""})
+    EXPECT_EQ(engine->resources().load<Clip>(bad), nullptr) << bad;
+  EXPECT_EQ(loads, 2);
+  EXPECT_TRUE(capture.contains(log::Level::Error, "refused"));
 }
