@@ -231,7 +231,15 @@ void UiRenderer::uploadAtlas() {
 
 void UiRenderer::emit(GLuint texture, bool scissor, const Rect& clip, const UiVertex* v4) {
   if (texture == 0) return;
-  if (scissor && clip.empty()) return;
+  if (scissor) {
+    // Quads wholly outside the clip (scrolled-away entries) are dropped here.
+    float x0 = v4[0].x, x1 = v4[0].x, y0 = v4[0].y, y1 = v4[0].y;
+    for (int i = 1; i < 4; ++i) {
+      x0 = std::min(x0, v4[i].x), x1 = std::max(x1, v4[i].x);
+      y0 = std::min(y0, v4[i].y), y1 = std::max(y1, v4[i].y);
+    }
+    if (x1 <= clip.x || x0 >= clip.xMax() || y1 <= clip.y || y0 >= clip.yMax()) return;
+  }
   uint32_t base = uint32_t(vertices_.size());
   vertices_.insert(vertices_.end(), v4, v4 + 4);
   uint32_t first = uint32_t(indices_.size());

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/gfx/gpu.h"
 #include "engine/gfx/image.h"
+#include "engine/gfx/texture.h"
 #include "engine/platform/platform.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
@@ -111,6 +112,47 @@ TEST_F(RenderFixture, BadAndOverlongLabelsStayInsideTheirRectangle) {
   EXPECT_GT(inside, 200);
   EXPECT_EQ(outside, 0);
   EXPECT_TRUE(t->layoutFor(r.width, r.height, 0.5f).truncated || t->layoutFor(r.width, r.height, 0.5f).clipped);
+}
+
+TEST_F(RenderFixture, ScrolledContentIsClippedAndPicturesDraw) {
+  std::string cells;
+  for (int i = 0; i < 12; ++i)
+    cells += std::string(i ? "," : "") + R"({"name":"E)" + std::to_string(i) + R"(","components":[{"type":"RectTransform"},
+        {"type":"Image","fields":{"color":[0,0,0,1],"cornerRadius":30}},{"type":"Button"}]})";
+  load(uitest::canvasScene(
+      R"({"name":"View","components":[{"type":"RectTransform","fields":{"sizeDelta":[800,600]}},
+          {"type":"Image","fields":{"color":[1,1,1,1]}},{"type":"ScrollView","fields":{"content":{"ref":"./Content"}}}],
+         "children":[{"name":"Content","components":[
+           {"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"sizeDelta":[0,0]}},
+           {"type":"GridLayoutGroup","fields":{"cellSize":[240,240],"spacing":[20,20],"padding":20}},
+           {"type":"ContentSizeFitter"}],"children":[)" + cells + R"(]}]},)" +
+      uitest::box("Picture", 540, 1700, 300, 200, R"({"type":"Image","fields":{"type":"Sliced","border":[8,8,8,8],"borderScale":4}})")));
+  // A 32 x 32 picture: red border 8 texels wide round a blue middle.
+  engine::Image pic = engine::Image::filled(32, 32, 255, 0, 0);
+  for (int y = 8; y < 24; ++y)
+    for (int x = 8; x < 24; ++x) pic.at(x, y)[0] = 0, pic.at(x, y)[2] = 255;
+  get<engine::ui::Image>("Canvas/Picture")->setTexture(engine::Texture::fromImage(pic));
+  get<engine::ui::ScrollView>("Canvas/View")->setNormalizedPosition({0, 0.5f});
+  frame();
+  engine::Image img = render();
+  save(img, "ui-scroll-clip.png");
+  ASSERT_FALSE(img.empty());
+  engine::ui::Rect view = get<engine::ui::RectTransform>("Canvas/View")->screenRect();
+  int outside = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint8_t* p = img.at(x, y);
+      bool black = p[0] < 20 && p[1] < 20 && p[2] < 20;
+      float sy = float(img.height - 1 - y) + 0.5f, sx = float(x) + 0.5f;
+      if (black && !view.contains({sx, sy})) ++outside;
+    }
+  EXPECT_EQ(outside, 0);
+  // The sliced picture keeps a red corner of 8 x 4 units (16 px at half size) and a blue middle.
+  engine::ui::Rect pr = get<engine::ui::RectTransform>("Canvas/Picture")->screenRect();
+  auto at = [&](float sx, float sy) { return img.at(int(sx), img.height - 1 - int(sy)); };
+  EXPECT_GT(at(pr.x + 8, pr.y + 8)[0], 200);
+  EXPECT_GT(at(pr.center().x, pr.center().y)[2], 200);
+  EXPECT_LT(at(pr.x + 20, pr.center().y)[0], 60);  // past the 16 px border: the middle
 }
 
 }  // namespace
