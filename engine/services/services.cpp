@@ -30,7 +30,9 @@ using Json = nlohmann::ordered_json;
 
 Json fieldsToJson(const AnalyticsFields& fields) {
   Json out = Json::object();
-  for (const auto& [key, value] : fields) {
+  for (const auto& field : fields) {
+    const std::string& key = field.first;
+    const auto& value = field.second;
     if (const auto* f = std::get_if<float>(&value)) {
       // Through the float's shortest decimal form, so 0.1f is written 0.1, not 0.10000000149.
       double d = static_cast<double>(*f);
