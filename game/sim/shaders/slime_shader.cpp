@@ -69,7 +69,7 @@ void main() {
   vec2 uv = v_uv + n.xy * _Refraction;
   vec3 albedo = texture(_MainTex, uv).rgb * _Color.rgb;
 
-  float shininess = mix(24.0, 900.0, clamp(_Glossiness, 0.0, 1.0));
+  float shininess = mix(16.0, 320.0, clamp(_Glossiness, 0.0, 1.0));
   vec3 diffuse = u_ambient * albedo;
   vec3 spec = vec3(0.0);
   for (int i = 0; i < 4; ++i) {
@@ -87,6 +87,8 @@ void main() {
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
   vec3 env = studio(reflect(-v, n)) * (_EnvStrength * (0.35 + fresnel));
   vec3 rim = vec3(1.0) * _RimStrength * pow(1.0 - ndv, 3.0);
+  // Highlights roll off instead of clipping to flat white patches.
+  spec = spec / (1.0 + 0.6 * spec);
   fragColor = vec4(diffuse + spec + env + rim, 1.0);
 }
 )";
@@ -98,11 +100,11 @@ engine::ShaderSource SlimeShaderSource() {
           .vertex = kSlimeVertex,
           .fragment = kSlimeFragment,
           .floats = {{"_Glossiness", 0.85f},
-                     {"_SpecularStrength", 1.6f},
-                     {"_SheenStrength", 0.12f},
-                     {"_RimStrength", 0.25f},
-                     {"_EnvStrength", 0.18f},
-                     {"_Wrap", 0.6f},
+                     {"_SpecularStrength", 1.1f},
+                     {"_SheenStrength", 0.08f},
+                     {"_RimStrength", 0.2f},
+                     {"_EnvStrength", 0.3f},
+                     {"_Wrap", 0.3f},
                      {"_Refraction", 0.04f}},
           .colors = {{"_Color", {1, 1, 1, 1}}},
           .textures = {{"_MainTex", "white"}}};

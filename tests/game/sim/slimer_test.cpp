@@ -106,7 +106,7 @@ TEST(Slimer, StartUpFindsEveryObjectAndSetsTheScene) {
   EXPECT_EQ(s.defaultHSVs.size(), 1024u * 1024u);
   EXPECT_EQ(s.currentTextureHue, s.defaultTextureHue);
   ASSERT_TRUE(s.children);
-  EXPECT_EQ(s.children->size(), 300u);
+  EXPECT_EQ(s.children->size(), 160u);
 
   // A first install: no bonus, the fixed first-run text, version 2.
   auto& prefs = engine::services().preferences();

@@ -1,0 +1,78 @@
+// Renders the play scene headless under a touch script and saves screenshots of chosen frames:
+//   slime_play_shots SCRIPT OUTDIR FRAME [FRAME...]
+// A developer tool for looking at the slime; not a test.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "engine/audio/audio_device.h"
+#include "engine/components/camera.h"
+#include "engine/components/components.h"
+#include "engine/components/context.h"
+#include "engine/components/render_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/gfx/image.h"
+#include "engine/input/scripted_touch_source.h"
+#include "engine/platform/platform.h"
+#include "engine/services/folders.h"
+#include "engine/ui/ui.h"
+#include "game/sim/shaders/slime_shader.h"
+#include "game/sim/sim_components.h"
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s SCRIPT OUTDIR FRAME...\n", argv[0]);
+    return 2;
+  }
+  auto script = engine::ScriptedTouchSource::load(argv[1]);
+  if (!script) {
+    std::fprintf(stderr, "%s\n", script.error.c_str());
+    return 2;
+  }
+  const std::filesystem::path out = argv[2];
+  std::filesystem::create_directories(out);
+  std::set<long> frames;
+  long last = 0;
+  for (int i = 3; i < argc; ++i) last = std::max(last, *frames.insert(std::atol(argv[i])).first);
+
+  const std::filesystem::path content = engine::contentFolder();
+  engine::Engine eng({.resourceRoot = content / "resources", .seed = 1});
+  engine::components::registerAll(eng);
+  engine::ui::registerComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry());
+  auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
+  if (!platform) return 1;
+  engine::components::RenderSystem render;
+  if (!render.init()) return 1;
+  game::RegisterSlimeShader(render.renderer().shaders());
+  auto audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
+  engine::Input input;
+  input.setSource(std::move(script.source));
+  engine::components::setInput(&input);
+  engine::components::Camera::setScreenSize(platform->screenSize());
+  eng.setHooks({.input = [&] { input.update(0.025f); },
+                .render = [&] { render.render(eng.scene(), platform->screenSize()); }});
+  if (auto r = eng.loadScene(content / "scenes/play.json"); !r) {
+    std::fprintf(stderr, "%s\n", r.error.c_str());
+    return 2;
+  }
+  int code = 0;
+  for (long f = 1; f <= last; ++f) {
+    platform->pollEvents();
+    eng.frame(0.025);
+    if (frames.count(f)) {
+      auto img = platform->readScreen();
+      const auto file = out / ("frame" + std::to_string(f) + ".png");
+      if (!img || !engine::savePngFile(file, *img)) code = 1;
+      else engine::log::infof("Wrote {}", file.string());
+    }
+    platform->present();
+    audio->advance(0.025);
+  }
+  eng.scene().clearAll();
+  engine::components::setInput(nullptr);
+  render.shutdown();
+  return code;
+}
