@@ -456,6 +456,10 @@ void UiRenderer::flush() {
   }
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), indices_.data());
 
+  // Leave the state as the 3D pass had it.
+  GLboolean depthTest = glIsEnabled(GL_DEPTH_TEST), cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND);
+  GLboolean depthMask = GL_TRUE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
   glUseProgram(program_);
   glUniform2f(screenLoc_, float(screen_.width), float(screen_.height));
   glUniform1i(texLoc_, 0);
@@ -481,7 +485,10 @@ void UiRenderer::flush() {
     ++stats_.drawCalls;
   }
   glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
+  glDepthMask(depthMask);
+  if (depthTest) glEnable(GL_DEPTH_TEST);
+  if (cull) glEnable(GL_CULL_FACE);
+  if (!blend) glDisable(GL_BLEND);
   glBindVertexArray(0);
   glUseProgram(0);
 }
