@@ -23,31 +23,32 @@ inline float Frac(float x) { return x - std::floor(x); }
 inline float Channel(float n, float h6, float v, float vs) {
   float k = n + h6;
   k = k >= 6.f ? k - 6.f : k;
-  float m = std::min(k, 4.f - k);
-  m = std::clamp(m, 0.f, 1.f);
+  float m = k < 4.f - k ? k : 4.f - k;
+  m = m < 0.f ? 0.f : (m > 1.f ? 1.f : m);
   return v - vs * m;
 }
 
+// A signed conversion: it has a vector instruction, the unsigned one has not.
 inline uint32_t ToByte(float c) {
-  return static_cast<uint32_t>(std::clamp(c, 0.f, 1.f) * 255.f + 0.5f);
+  c = c < 0.f ? 0.f : (c > 1.f ? 1.f : c);
+  return static_cast<uint32_t>(static_cast<int32_t>(c * 255.f + 0.5f));
 }
 
 static_assert(std::endian::native == std::endian::little, "pixels are packed as little-endian words");
 constexpr std::size_t kBlock = 256;  // pixels converted into a local block before the copy out
 
-SLIME_PIXEL_CLONES
-void RecolourBlock(const float* __restrict h, const float* __restrict s, const float* __restrict v,
-                   std::size_t n, float shift, bool keepHue, bool scaleSat, float saturation,
-                   uint32_t* __restrict out) {
+template <bool kKeepHue, bool kScaleSat>
+inline void RecolourLoop(const float* __restrict h, const float* __restrict s, const float* __restrict v,
+                         std::size_t n, float shift, float saturation, uint32_t* __restrict out) {
   for (std::size_t i = 0; i < n; ++i) {
     float hh = h[i];
-    if (!keepHue) {
+    if constexpr (!kKeepHue) {
       hh = shift + hh;
       hh = hh >= 1.f ? hh - 1.f : hh;  // shift and hue both lie in 0..1
       hh = hh >= 1.f ? hh - 1.f : hh;
     }
     float ss = s[i];
-    if (scaleSat) {
+    if constexpr (kScaleSat) {
       ss = ss * saturation;
       ss = ss - std::floor(ss);
     }
@@ -58,6 +59,19 @@ void RecolourBlock(const float* __restrict h, const float* __restrict s, const f
     const uint32_t g = ToByte(Channel(3.f, h6, vv, vs));
     const uint32_t b = ToByte(Channel(1.f, h6, vv, vs));
     out[i] = r | (g << 8) | (b << 16) | 0xFF000000u;
+  }
+}
+
+SLIME_PIXEL_CLONES
+void RecolourBlock(const float* __restrict h, const float* __restrict s, const float* __restrict v,
+                   std::size_t n, float shift, bool keepHue, bool scaleSat, float saturation,
+                   uint32_t* __restrict out) {
+  if (keepHue) {
+    if (scaleSat) RecolourLoop<true, true>(h, s, v, n, shift, saturation, out);
+    else RecolourLoop<true, false>(h, s, v, n, shift, saturation, out);
+  } else {
+    if (scaleSat) RecolourLoop<false, true>(h, s, v, n, shift, saturation, out);
+    else RecolourLoop<false, false>(h, s, v, n, shift, saturation, out);
   }
 }
 
