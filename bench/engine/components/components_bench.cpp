@@ -55,8 +55,8 @@ void BM_DemoSceneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoSceneFrame)->Unit(benchmark::kMillisecond);
 
-// range(0) objects on a 1080 x 1920 screen, all "Meshes/Beads" with "Materials/Beads";
-// range(1) = 1 batches them, 0 draws each alone.
+// range(0) objects on a 1080 x 1920 screen sharing one mesh and material: range(2) = 0 the beads
+// (224 triangles), 1 the glitter flakes (24 triangles); range(1) = 1 batches them, 0 draws each alone.
 void BM_EmbeddedObjects(benchmark::State& state) {
   World w;
   if (!w.ok) return state.SkipWithError("no context");
@@ -64,12 +64,13 @@ void BM_EmbeddedObjects(benchmark::State& state) {
     "components": [{"type": "Camera"}]}, {"name": "Sun", "rotation": [30, -30, 0], "components": [{"type": "Light"}]},
     {"name": "Slime", "children": [)";
   const int n = static_cast<int>(state.range(0));
+  const std::string kind = state.range(2) ? "Glitter" : "Beads";
   for (int i = 0; i < n; ++i) {
     const float x = -2.5f + 5.0f * float(i % 25) / 24, y = -4.5f + 9.0f * float(i / 25) / float(n / 25);
     objects += std::string(i ? "," : "") + R"({"name": "Bead", "position": [)" + std::to_string(x) + ", " +
                std::to_string(y) + R"(, -0.2], "rotation": [0, 0, )" + std::to_string(i * 37 % 360) +
-               R"(], "components": [{"type": "MeshFilter", "fields": {"mesh": "Meshes/Beads"}},
-                  {"type": "MeshRenderer", "fields": {"materials": ["Materials/Beads"]}}]})";
+               R"(], "components": [{"type": "MeshFilter", "fields": {"mesh": "Meshes/)" + kind + R"("}},
+                  {"type": "MeshRenderer", "fields": {"materials": ["Materials/)" + kind + R"("]}}]})";
   }
   objects += "]}";
   engine::log::Capture quiet;  // the content material's shader may not be built in
@@ -82,7 +83,12 @@ void BM_EmbeddedObjects(benchmark::State& state) {
   state.counters["drawCalls"] = w.render.stats().drawCalls;
   state.counters["objects"] = w.render.stats().objects;
 }
-BENCHMARK(BM_EmbeddedObjects)->Args({1000, 1})->Args({1000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmbeddedObjects)
+    ->Args({1000, 1, 0})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The CPU side alone: walking 1,000 renderers into draw items (no camera, nothing drawn).
 void BM_CollectWithoutCamera(benchmark::State& state) {
