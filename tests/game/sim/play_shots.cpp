@@ -1,10 +1,12 @@
 // Renders the play scene headless under a touch script and saves screenshots of chosen frames:
 //   slime_play_shots SCRIPT OUTDIR FRAME [FRAME...]
+//   slime_play_shots --window OUTDIR FRAME [FRAME...]   (a window driven by the mouse)
 // A developer tool for looking at the slime; not a test.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <string>
 
 #include "engine/audio/audio_device.h"
 #include "engine/components/camera.h"
@@ -15,21 +17,28 @@
 #include "engine/core/log.h"
 #include "engine/gfx/image.h"
 #include "engine/input/scripted_touch_source.h"
+#include "engine/input/sdl_touch_source.h"
 #include "engine/platform/platform.h"
 #include "engine/services/folders.h"
 #include "engine/ui/ui.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
+#include "game/sim/slimer.h"
+#include "engine/components/audio_source.h"
 
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s SCRIPT OUTDIR FRAME...\n", argv[0]);
     return 2;
   }
-  auto script = engine::ScriptedTouchSource::load(argv[1]);
-  if (!script) {
-    std::fprintf(stderr, "%s\n", script.error.c_str());
-    return 2;
+  const bool window = std::string(argv[1]) == "--window";
+  engine::TouchScriptResult script;
+  if (!window) {
+    script = engine::ScriptedTouchSource::load(argv[1]);
+    if (!script) {
+      std::fprintf(stderr, "%s\n", script.error.c_str());
+      return 2;
+    }
   }
   const std::filesystem::path out = argv[2];
   std::filesystem::create_directories(out);
@@ -42,14 +51,21 @@ int main(int argc, char** argv) {
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
   game::RegisterSimComponents(eng.registry());
-  auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
+  auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;
   if (!render.init()) return 1;
   game::RegisterSlimeShader(render.renderer().shaders());
   auto audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
   engine::Input input;
-  input.setSource(std::move(script.source));
+  if (window) {
+    auto sdl = std::make_unique<engine::SdlTouchSource>();
+    auto* raw = sdl.get();
+    platform->addSdlEventListener([raw](const SDL_Event& e) { raw->handleEvent(e); });
+    input.setSource(std::move(sdl));
+  } else {
+    input.setSource(std::move(script.source));
+  }
   engine::components::setInput(&input);
   engine::components::Camera::setScreenSize(platform->screenSize());
   eng.setHooks({.input = [&] { input.update(0.025f); },
@@ -59,8 +75,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   int code = 0;
+  game::Slimer* slimer = game::Slimer::instance;
   for (long f = 1; f <= last; ++f) {
-    platform->pollEvents();
+    if (!platform->pollEvents()) break;
     eng.frame(0.025);
     if (frames.count(f)) {
       auto img = platform->readScreen();
@@ -70,6 +87,12 @@ int main(int argc, char** argv) {
     }
     platform->present();
     audio->advance(0.025);
+    if (window && f % 40 == 0 && game::Slimer::instance == slimer && slimer) {
+      float depth = 0;
+      for (Vec3 v : slimer->newPos()) depth = std::max(depth, v.z);
+      engine::log::infof("frame {}: deepest point {:.3f}, movement volume {:.2f}", f, depth,
+                         slimer->audioSlimeMove ? slimer->audioSlimeMove->volume() : 0.f);
+    }
   }
   eng.scene().clearAll();
   engine::components::setInput(nullptr);
