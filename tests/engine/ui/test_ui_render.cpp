@@ -1,4 +1,6 @@
 // Headless drawing: the sample screen as PNG files (look at them), and text that stays in its box.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,23 @@ TEST_F(RenderFixture, SampleScreen) {
   down(cam->screenRect().center());
   save(render(), "ui-sample-pressed.png");
   up(cam->screenRect().center());
+}
+
+// Draws the canvases of any scene file named by SLIME_UI_SHOT (a developer aid; skipped otherwise).
+TEST_F(RenderFixture, SceneFromTheEnvironment) {
+  const char* file = std::getenv("SLIME_UI_SHOT");
+  if (!file) GTEST_SKIP() << "set SLIME_UI_SHOT to a scene file";
+  auto r = engine::loadSceneFile(engine, file, true);
+  if (!r) {
+    // Scenes with game components need the game's registry; only the interface is drawn here.
+    GTEST_SKIP() << r.error;
+  }
+  frame();
+  reorderLabels();
+  engine::ui::DrawStats stats;
+  render();
+  save(render(&stats), std::filesystem::path(file).stem().string() + ".png");
+  std::printf("draw calls %d, quads %d\n", stats.drawCalls, stats.quads);
 }
 
 TEST_F(RenderFixture, BadAndOverlongLabelsStayInsideTheirRectangle) {
