@@ -1,5 +1,5 @@
 #pragma once
-// Where the interface toolkit joins the frame: its input step (right after the touch layer is
+// Where the interface toolkit (engine/ui) joins the frame: its input step (right after the touch layer is
 // updated, before the components' updates) and its drawing (over the cameras' pictures).
 #include <functional>
 

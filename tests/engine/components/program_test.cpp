@@ -84,6 +84,37 @@ TEST_F(ProgramTest, ScriptedPressDentsTheDemoGrid) {
   EXPECT_EQ(peak(path("quiet.wav")), 0);
 }
 
+TEST_F(ProgramTest, InterfaceDrawsOverTheCamerasAndTakesTouchesFirst) {
+  // A red button in the middle of a 270 x 480 screen (a 1080 x 1920 canvas scaled by 1/4) plays a
+  // sound when tapped; the camera clears to blue.
+  const std::string scene = file("ui.json", R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "fields": {"backgroundColor": [0, 0, 1, 1]}}]},
+    {"name": "Speaker", "components": [{"type": "AudioSource", "fields": {"clip": "Sounds/Drip", "playOnAwake": false}}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+      {"name": "Button", "components": [
+        {"type": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5], "sizeDelta": [400, 400]}},
+        {"type": "Image", "fields": {"color": [1, 0, 0, 1]}},
+        {"type": "Button", "fields": {"onClick": [{"target": {"ref": "Speaker"}, "component": "AudioSource", "operation": "Play"}]}}]}]},
+    {"name": "EventSystem", "components": [{"type": "EventSystem"}]}]})");
+  const std::string tap =
+      "{}\n{\"touches\":[{\"index\":0,\"phase\":\"down\",\"x\":135,\"y\":240}]}\n"
+      "{\"touches\":[{\"index\":0,\"phase\":\"up\"}]}\n{}\n{}\n{}\n";
+  Outcome r = slime("--headless --size 270x480 --frames 6 --scene " + scene + " --script " + file("tap.jsonl", tap) +
+                    " --screenshot 6:" + path("ui.png") + " --audio-out " + path("ui.wav"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto img = engine::loadImageFile(path("ui.png"));
+  ASSERT_TRUE(img);
+  EXPECT_GT(img->at(135, 240)[0], 200) << "the button (tinted by its state) is drawn over the camera's picture";
+  EXPECT_LT(img->at(135, 240)[2], 50);
+  EXPECT_EQ(img->at(10, 10)[2], 255) << "the camera's background around it";
+  auto clip = engine::AudioClip::load(path("ui.wav"));
+  ASSERT_NE(clip, nullptr);
+  int peak = 0;
+  for (int16_t v : clip->samples()) peak = std::max(peak, std::abs(int(v)));
+  EXPECT_GT(peak, 1000) << "the tap reached the button, which played the sound";
+}
+
 TEST_F(ProgramTest, BadScriptsExitWithTwoNamingTheLine) {
   struct Case {
     const char* text;
