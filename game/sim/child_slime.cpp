@@ -7,6 +7,24 @@
 #include "engine/core/scene.h"
 
 namespace game {
+namespace {
+
+// The engine's Euler order (z, then x, then y: qy qx qz) written out, with one sine and cosine
+// per half angle; the per-object tilt runs for every object every frame.
+Quat EulerQuat(float xDeg, float yDeg, float zDeg) {
+  constexpr float kHalf = 3.14159265358979f / 360.f;
+  const float sx = std::sin(xDeg * kHalf), cx = std::cos(xDeg * kHalf);
+  const float sy = std::sin(yDeg * kHalf), cy = std::cos(yDeg * kHalf);
+  const float sz = std::sin(zDeg * kHalf), cz = std::cos(zDeg * kHalf);
+  const float px = sx * cz, py = -sx * sz, pz = cx * sz, pw = cx * cz;  // qx qz
+  return {cy * px + sy * pz, cy * py + sy * pw, cy * pz - sy * px, cy * pw - sy * py};
+}
+
+}  // namespace
+
+Quat ChildSlime::TiltRotation(float a, float b, bool is3D) {
+  return is3D ? EulerQuat(b, b, a) : EulerQuat(0, std::clamp(b, -20.f, 20.f), std::clamp(a, -20.f, 20.f));
+}
 
 ChildSlime::ChildSlime(engine::GameObject& obj, int vertex, int xmax, float scale, bool allow3d,
                        engine::Random& random) {
@@ -48,8 +66,10 @@ void ChildSlime::Update(engine::Scene& scene, std::span<const Vec3> verts, const
     const Vec3 p1 = verts[v], p2 = verts[v + p2IndexDelta], p3 = verts[v + p3IndexDelta];
     const float a = std::clamp((p2.z - p1.z) * 500.f, -360.f, 360.f);
     const float b = std::clamp((p3.z - p1.z) * 500.f, -360.f, 360.f);
-    if (is3D) t.setLocalEulerAngles({b, b, a});
-    else t.setLocalEulerAngles({0, std::clamp(b, -20.f, 20.f), std::clamp(a, -20.f, 20.f)});
+    if (a == lastA && b == lastB) return;  // the same turn as last frame
+    lastA = a;
+    lastB = b;
+    t.setLocalRotation(TiltRotation(a, b, is3D));
   }
 }
 

@@ -26,6 +26,9 @@ class ChildSlime {
   void Update(engine::Scene& scene, std::span<const Vec3> verts, const float* parentInverse = nullptr);
   /// The object's scene position from `verts` (no side effects).
   Vec3 PlaceFrom(std::span<const Vec3> verts) const;
+  /// The local rotation of a tilt (a, b in degrees): Euler (b, b, a) for a "3D" object, else
+  /// (0, clamp(b, -20, 20), clamp(a, -20, 20)).
+  static Quat TiltRotation(float a, float b, bool is3D);
   /// Destroys the instance (at the end of the frame) and forgets it.
   void Destroy(engine::Scene& scene);
 
@@ -38,6 +41,7 @@ class ChildSlime {
   float zrotation = 0;          // initial turn about the view axis, degrees
   bool allow3dRotation = false; // tilts with the surface
   bool is3D = false;            // the instance's name contains "3D": full tilt
+  float lastA = -1000, lastB = -1000;  // tilt angles last applied (a turn is set only on change)
 };
 
 }  // namespace game

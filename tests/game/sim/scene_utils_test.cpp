@@ -91,3 +91,24 @@ TEST(SceneUtils, ScreenTestsWithoutACameraAreFalse) {
 
 }  // namespace
 }  // namespace game
+
+#include "engine/core/math3d.h"
+#include "game/sim/child_slime.h"
+
+namespace game {
+namespace {
+
+TEST(ChildSlime, TiltMatchesTheEnginesEulerOrder) {
+  struct Case { float a, b; bool is3D; Vec3 euler; } cases[] = {
+      {0, 0, false, {0, 0, 0}},        {15, -7, false, {0, -7, 15}},   {300, 90, false, {0, 20, 20}},
+      {-45, -300, false, {0, -20, -20}}, {120, -200, true, {-200, -200, 120}}, {0, 0, true, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    const Quat got = ChildSlime::TiltRotation(c.a, c.b, c.is3D);
+    const Quat want = engine::fromEuler(c.euler);
+    const float d = std::abs(got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w);
+    EXPECT_NEAR(d, 1.f, 1e-5f) << c.a << " " << c.b;
+  }
+}
+
+}  // namespace
+}  // namespace game
