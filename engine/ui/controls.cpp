@@ -11,6 +11,7 @@
 #include "engine/text/utf8.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui.h"
 
 namespace engine::ui {
 
@@ -254,7 +255,22 @@ Text* InputField::textElement() const {
   return nullptr;
 }
 
-void InputField::pointerClick(const PointerEvent&) { activate(); }
+void InputField::pointerClick(const PointerEvent& e) {
+  activate();
+  // The caret goes to the code point nearest the tap.
+  Text* t = textElement();
+  text::FontSet* f = fonts();
+  auto* rt = t ? t->gameObject().getComponent<RectTransform>() : nullptr;
+  if (!t || !f || !rt || t->text.empty() || rt->width() <= 0) return;
+  // Text is laid out at the canvas scale (the canvas's own Transform carries it).
+  auto* canvas = t->gameObject().getComponentInParent<Canvas>();
+  float cs = canvas ? canvas->gameObject().transform().localScale().x : 1;
+  if (cs <= 0) return;
+  Vec2 local = rt->screenToLocal(e.position);
+  const text::TextLayout& lay = t->layoutFor(rt->width() * cs, rt->height() * cs, cs);
+  auto stops = text::caretStops(t->text, t->style(cs), *f);
+  if (!stops.empty()) setCaret(text::caretIndexAt(stops, (local.x - rt->rect().x) * cs - lay.bounds.x));
+}
 
 void InputField::update() {
   blink_ += time().unscaledDeltaTime();

@@ -430,7 +430,21 @@ void UiRenderer::visit(GameObject& o, float canvasScale) {
       if (auto* sel = dynamic_cast<Selectable*>(c.get())) sel->applyTint();
     }
     for (const auto& c : o.components()) {
-      if (auto* img = dynamic_cast<Image*>(c.get())) drawImage(*img, *rt);
+      if (auto* img = dynamic_cast<Image*>(c.get())) {
+        auto* field = o.getComponent<InputField>();
+        if (field && field->isFocused()) {
+          // A field being edited shows an accent outline.
+          ColorRGBA oc = img->outlineColor;
+          float ow = img->outlineWidth;
+          img->outlineColor = field->caretColor;
+          img->outlineWidth = std::max(ow, 4.0f);
+          drawImage(*img, *rt);
+          img->outlineColor = oc;
+          img->outlineWidth = ow;
+        } else {
+          drawImage(*img, *rt);
+        }
+      }
       else if (auto* txt = dynamic_cast<Text*>(c.get())) drawText(*txt, *rt);
     }
   }

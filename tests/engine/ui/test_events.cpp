@@ -222,11 +222,19 @@ TEST_F(Events, InputFieldEditsAndCallsBothHandlers) {
   EXPECT_FALSE(f->isFocused());
   EXPECT_EQ(counter()->hits, 1);
   EXPECT_EQ(ended, std::vector<std::string>{"slime"});
-  // Editing ends also when another element is pressed.
+  // A tap puts the caret at the nearest letter (the centred text's middle here); editing ends
+  // also when another element is pressed.
   tap({540, 960});
   frame({}, "s");
+  EXPECT_EQ(f->text, "slisme");
   tap({100, 100});
   EXPECT_FALSE(f->isFocused());
-  EXPECT_EQ(ended.back(), "slimes");
+  EXPECT_EQ(ended.back(), "slisme");
   EXPECT_EQ(counter()->hits, 2);
+  // Left of the text: before the first letter; the limit of 6 code points holds.
+  tap({165, 960});
+  EXPECT_EQ(f->caret(), 0u);
+  press("Delete");
+  frame({}, "xy");
+  EXPECT_EQ(f->text, "xlisme");
 }

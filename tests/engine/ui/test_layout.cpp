@@ -1,6 +1,14 @@
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/texture.h"
+#include "engine/ui/graphics.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "ui_fixture.h"
@@ -121,4 +129,26 @@ TEST_F(UiFixture, VerticalLayoutStacksChildrenAndTheFitterSizesTheContent) {
   Rect b = get<RectTransform>("Canvas/List/B")->screenRect();
   expectRect(a, lr.x + 20, lr.yMax() - 10 - 50, 600 - 50, 50);
   expectRect(b, lr.x + 20, a.y - 5 - 70, 550, 70);
+}
+
+TEST_F(UiFixture, ImageLoadsItsSpriteByResourcePathAndSwapsStatePictures) {
+  auto root = std::filesystem::temp_directory_path() / ("ui-sprites-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "Textures");
+  ASSERT_TRUE(engine::savePngFile(root / "Textures/On.png", engine::Image::filled(4, 2, 255, 0, 0)));
+  ASSERT_TRUE(engine::savePngFile(root / "Textures/Off.png", engine::Image::filled(2, 2, 0, 0, 255)));
+  engine.resources().setRoot(root);
+  load(uitest::canvasScene(uitest::box("Toggle", 100, 100, 50, 50,
+                                       R"({"type":"Image","fields":{"sprite":"Textures/On","sprites":["Textures/On","Textures/Off"]}})")));
+  auto* img = get<Image>("Canvas/Toggle");
+  ASSERT_NE(img->texture(), nullptr);
+  EXPECT_EQ(img->texture()->width(), 4);
+  img->setSpriteIndex(1);
+  ASSERT_NE(img->texture(), nullptr);
+  EXPECT_EQ(img->texture()->width(), 2);
+  engine::log::Capture capture;
+  img->setSpriteIndex(5);
+  EXPECT_TRUE(capture.contains("no picture 5"));
+  img->setSprite("Textures/Missing");
+  EXPECT_EQ(img->texture(), nullptr);  // logged by the loader; drawn as a plain shape
+  std::filesystem::remove_all(root);
 }
