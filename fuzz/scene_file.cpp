@@ -1,0 +1,126 @@
+// Scene files: any JSON either fails with nothing of it left in the scene, or loads objects whose
+// bindings can be invoked and that live through frames and a reload that replaces them.
+// A small registry covers every kind of field a scene file can set; a resource folder holds one
+// object template so resource references can resolve.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/binding.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace {
+
+enum class Quality { Low, High };
+
+struct Everything;
+std::vector<Everything*> live;  // components of the current input, for their bindings
+
+struct Everything : engine::Component {
+  int count = 0;
+  float speed = 0;
+  double precise = 0;
+  bool flag = false;
+  std::string label;
+  Vec2 size{};
+  Vec3 offset{};
+  Quat turn{};
+  ColorRGBA tint{};
+  engine::ObjectId target;
+  std::vector<int> numbers;
+  std::vector<engine::ObjectId> targets;
+  Quality quality = Quality::Low;
+  std::vector<engine::Binding> onClick;
+  int pokes = 0;
+  void onCreate() override { live.push_back(this); }
+  void onDestroy() override { std::erase(live, this); }
+  void Poke() { ++pokes; }
+  void SetCount(int n) { count = n; }
+  void SetSpeed(float s) { speed = s; }
+  void SetLabel(const std::string& s) { label = s; }
+  void SetFlag(bool b) { flag = b; }
+  void SetSize(Vec2 v) { size = v; }
+  void Pick(engine::GameObject* o) { target = o ? o->id() : engine::ObjectId{}; }
+  static void describe(engine::ComponentInfo& info) {
+    info.field("count", &Everything::count)
+        .field("speed", &Everything::speed)
+        .field("precise", &Everything::precise)
+        .field("flag", &Everything::flag)
+        .field("label", &Everything::label)
+        .field("size", &Everything::size)
+        .field("offset", &Everything::offset)
+        .field("turn", &Everything::turn)
+        .field("tint", &Everything::tint)
+        .field("target", &Everything::target)
+        .field("numbers", &Everything::numbers)
+        .field("targets", &Everything::targets)
+        .enumField("quality", &Everything::quality, {"Low", "High"})
+        .field("onClick", &Everything::onClick)
+        .operation("Poke", &Everything::Poke)
+        .operation("SetCount", &Everything::SetCount)
+        .operation("SetSpeed", &Everything::SetSpeed)
+        .operation("SetLabel", &Everything::SetLabel)
+        .operation("SetFlag", &Everything::SetFlag)
+        .operation("SetSize", &Everything::SetSize)
+        .operation("Pick", &Everything::Pick);
+  }
+};
+
+struct Marker : engine::Component {};
+
+const std::filesystem::path& resourceRoot() {
+  // Never freed: the exit handler that removes the folder runs after static destructors.
+  static const std::filesystem::path* root = [] {
+    auto* dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                          ("fuzz-scene-" + std::to_string(::getpid())));
+    std::filesystem::create_directories(*dir / "Meshes");
+    std::ofstream(*dir / "Meshes" / "Beads.json")
+        << R"({"name": "Beads", "children": [{"name": "Glint"}],
+              "components": [{"type": "Everything", "fields": {"target": {"ref": "./Glint"}}}]})";
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(resourceRoot(), ec);
+    });
+    return dir;
+  }();
+  return *root;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool quiet = (engine::log::setStderrLevel(engine::log::Level::Error), true);
+  (void)quiet;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  {
+    engine::Engine engine(engine::EngineDesc{.resourceRoot = resourceRoot()});
+    engine.registry().add<Everything>("Everything");
+    engine.registry().add<Marker>("Marker");
+    engine::registerTemplateLoader(engine);
+
+    engine::LoadResult loaded = engine::loadSceneText(engine, text, "fuzz.json");
+    if (!loaded) {
+      if (loaded.error.empty() || !engine.scene().roots().empty()) std::abort();
+    } else {
+      const std::vector<Everything*> components = live;
+      const engine::Arg value = std::string("value");
+      for (Everything* c : components)
+        for (const engine::Binding& b : c->onClick) engine::invoke(engine.scene(), b, value);
+      engine.frame(1.0 / 60.0);
+      // The same text again, replacing what is not persistent; it may clash with the persistent
+      // objects, and then the scene must stay as it was.
+      const size_t before = engine.scene().objectCount();
+      if (!engine::loadSceneText(engine, text, "fuzz.json", true) && engine.scene().objectCount() != before)
+        std::abort();
+      engine.frame(1.0 / 60.0);
+    }
+  }
+  if (!live.empty()) std::abort();
+  return 0;
+}
