@@ -1,0 +1,152 @@
+#pragma once
+// The collection side of the slime controller: the selection grid built from the player's slime
+// files and the catalogue list, the credit balance and its panels, switching to, playing,
+// deleting and saving slimes with their icons.
+//
+// `SlimeCollection` sits beside `Slimer` (start-up adds it to the controller's object when the
+// scene has none) and plugs into the controller's seams: the grid build of start-up, credit
+// payments and the movement credits of the frame step. Scene controls bind to its operations.
+// Display states are refreshed whenever "SlimeSelectPanel" comes on screen and after a purchase,
+// so a slime that became affordable, or was just bought, shows its current state.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/math.h"
+#include "engine/core/component.h"
+#include "engine/core/object_id.h"
+#include "engine/core/registry.h"
+#include "engine/core/sequence.h"
+#include "engine/gfx/texture.h"
+#include "game/collection/slime_ui_element.h"
+
+namespace game {
+
+class Slimer;
+
+/// Figures of the last grid build.
+struct GridBuildStats {
+  int entries = 0;       // grid entries made
+  int headers = 0;       // category headers made
+  int iconsDecoded = 0;  // icons decoded from their files
+  int iconsMissing = 0;  // icons missing or undecodable (placeholder shown)
+  bool stopped = false;  // a bad line stopped the build
+};
+
+class SlimeCollection : public engine::Component {
+ public:
+  static inline SlimeCollection* instance = nullptr;  // set on creation
+
+  // ---- grid state ----
+  std::vector<SlimeUIElement> slimeListElems;          // entries of the grid built last, in order
+  std::map<std::string, engine::ObjectId> categories;  // lower-case title -> header
+  std::optional<SlimeUIElement> trainSlime;            // copy of the entry "sticky-blue"
+  GridBuildStats lastBuild;                            // figures of the last build
+  int iconDecodeThreads = 0;                           // 0: as many as useful (up to 8); 1: main thread
+
+  /// The collection of the controller: the scene's instance, else the one on its object (made
+  /// when missing).
+  static SlimeCollection& For(Slimer& slimer);
+
+  // ---- selection grid ----
+  /// Rebuilds the main grid ("SlimeGrid") from the player's ".slm" files and "SlimeList.txt".
+  void CreateSlimeList();
+  /// Rebuilds the photo grid ("PhotoGrid") from the player's ".Photo" files and the list.
+  void CreatePhotoList();
+  /// Slides the main grid to the header of the category (any letter case).
+  void OnChangeCategory(const std::string& category);
+  /// Slides a rectangle to an anchored position over `duration` seconds of game time.
+  static engine::Sequence MoveRectTransformToAnchoredPos(engine::ObjectId panel, engine::Scene& scene, Vec2 target,
+                                                         float duration);
+  /// Sets every entry's display state from the current balance.
+  void RefreshDisplayStates();
+  /// Shows "SlimeSelectPanel" with fresh display states (the play view's grid button).
+  void ShowSlimeSelection();
+
+  // ---- credits ----
+  /// Adds (negative: takes) credits; stores the balance, shows it, pops the info panel.
+  void AddCredits(int count);
+  /// Movement credits of one frame from the body's summed speed.
+  void CalculateCredits(float totalSlimeVelocity);
+  /// Opens "SlimeLockedPanel" for the entry.
+  void OnLockedSlimeClick(const SlimeUIElement& entry);
+  /// Opens "SlimeAvailablePanel" for the entry; its buy button buys that entry.
+  void OnAvailableSlimeClick(const SlimeUIElement& entry);
+  /// OnAvailableSlimeClick for the entry "sticky-blue".
+  void OnTrainSlimeAvailableClick();
+  /// Buys the entry when it is available; a refused purchase does nothing.
+  void OnBuySlime(const SlimeUIElement& entry);
+  /// Enables the first round-half-even(n t) of the n images of "ProgressBar".
+  void SetProgressBar(float t);
+  /// Hides "SlimeLockedPanel" / "SlimeAvailablePanel" (their close controls).
+  void OnLockedPanelClose();
+  void OnAvailablePanelClose();
+
+  // ---- switching and playing ----
+  /// Switches to the grid entry's slime.
+  void OnChangeSlime(const SlimeUIElement& entry);
+  /// Switches to the grid entry of that name; "Unable to change slime: <name>" when none.
+  void OnChangeSlimeByName(const std::string& name);
+  /// Takes the name, loads its definition and plays the start sound; true when one was applied.
+  bool ChangeSlime(const std::string& name);
+  /// Plays built-in slime `index`.
+  void PlaySlimeWithIndex(int index);
+  /// Plays built-in slime `index` with a photo as its texture, stored under a new name.
+  void PlaySlimeWithIndexPhoto(int index, std::shared_ptr<engine::Texture> texture);
+  /// Plays the slime named by the clicked object.
+  void PlaySelectedSlime(engine::GameObject* target);
+  /// Plays the photo slime named by the clicked object.
+  void PlaySelectedPhotoSlime(engine::GameObject* target);
+  /// The photo texture of a slime (a 2 x 2 placeholder when missing or undecodable).
+  std::shared_ptr<engine::Texture> GetCurrentTexture(const std::string& name);
+  /// Steps to the next built-in slime.
+  void ChangeTexture();
+  /// Applies the built-in base slime without embedded objects.
+  void LoadDefaultSlime();
+  /// Leaves play for the selection screen (frame rate 60, perhaps the rating dialog).
+  void OnShowSlimeSelection();
+
+  // ---- deleting ----
+  /// Opens "SlimeDeletePanel" for the entry; its yes button deletes it.
+  void OnDeleteSlimeClick(const SlimeUIElement& entry);
+  void OnDeleteSlimeClickPhoto(const SlimeUIElement& entry);
+  /// Deletes the entry's icon and slime file (".slm" / ".Photo"), then rebuilds the main grid.
+  void OnDeleteOk(const SlimeUIElement& entry);
+  void OnDeletePhotoOk(const SlimeUIElement& entry);
+  /// Hides "SlimeDeletePanel" (its decline control).
+  void OnDeleteDecline();
+
+  // ---- icons and the authoring save ----
+  /// Renders "TxCamera" (layer "Default") into a new 256 x 256 texture; null without a camera.
+  std::shared_ptr<engine::Texture> RenderSlimeIcon();
+  /// Writes RenderSlimeIcon as a JPEG (quality 75) to the path, atomically; false on failure.
+  bool SaveIcon(const std::filesystem::path& path);
+  /// Saves the current slime and its icon into the app files and lists it (authoring).
+  void OnSave();
+  /// Loads the slime named by the authoring field.
+  void OnLoad();
+  /// Reads the slime's definition and applies it; false when none was read.
+  bool Load(const std::string& name);
+
+  /// Opens the rating dialog (the shell sets it; unset: logged).
+  static inline std::function<void()> openRatingDialog;
+
+  void onCreate() override;
+  void onDestroy() override;
+  void update() override;
+  static void describe(engine::ComponentInfo& info);
+
+ private:
+  void BuildGrid(bool photo);
+  Slimer* S() const;
+  engine::GameObject* Obj(engine::ObjectId id) const;
+  bool selectShown_ = false;
+};
+
+/// Registers "SlimeCollection" and plugs the collection into the controller's seams.
+void RegisterCollectionComponents(engine::Registry& registry);
+
+}  // namespace game
