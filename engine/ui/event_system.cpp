@@ -38,7 +38,7 @@ std::vector<RaycastHit> raycastAll(Scene& scene, Vec2 screen) {
     while (!stack.empty()) {
       GameObject* o = stack.back();
       stack.pop_back();
-      if (!o->activeSelf()) continue;
+      if (!o->activeSelf() || o->destroyRequested()) continue;  // destroyed at the end of the frame
       ++depth;
       if (isTarget(*o))
         if (auto* rt = o->getComponent<RectTransform>(); rt && rt->containsScreenPoint(screen))

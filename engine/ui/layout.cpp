@@ -52,7 +52,7 @@ namespace {
 std::vector<RectTransform*> layoutChildren(const GameObject& o) {
   std::vector<RectTransform*> out;
   for (GameObject* c : o.children())
-    if (c->activeSelf())
+    if (c->activeSelf() && !c->destroyRequested())
       if (auto* rt = c->getComponent<RectTransform>()) out.push_back(rt);
   return out;
 }
@@ -99,7 +99,7 @@ float preferredHeight(GameObject& object, float width) {
 /// One walk over a canvas computing every rectangle.
 struct LayoutPass {
   void visit(GameObject& o, const Rect& parentRect, const Affine2& parentToScreen, bool clipped, Rect clip) {
-    if (!o.activeSelf()) return;
+    if (!o.activeSelf() || o.destroyRequested()) return;
     auto* rt = o.getComponent<RectTransform>();
     Rect rect = parentRect;
     Affine2 toScreen = parentToScreen;

@@ -424,7 +424,7 @@ void UiRenderer::drawCaret(InputField& field) {
 }
 
 void UiRenderer::visit(GameObject& o, float canvasScale) {
-  if (!o.activeSelf()) return;
+  if (!o.activeSelf() || o.destroyRequested()) return;
   if (auto* rt = o.getComponent<RectTransform>()) {
     for (const auto& c : o.components()) {
       if (auto* sel = dynamic_cast<Selectable*>(c.get())) sel->applyTint();

@@ -110,6 +110,11 @@ TEST_F(UiFixture, GridPlacesCellsRowByRowFromTheTopLeft) {
   frame();
   float block = 2 * 200 + 30, off = (680 - block) / 2;
   expectRect(get<RectTransform>("Canvas/Grid/C2")->screenRect(), left + off, top - 240, 200, 100);
+  // A rebuild: children asked to be destroyed give up their cells within the same frame.
+  engine.scene().destroy(obj("Canvas/Grid/C0"));
+  engine.scene().destroy(obj("Canvas/Grid/C1"));
+  layoutScene(engine.scene(), screen);
+  expectRect(get<RectTransform>("Canvas/Grid/C2")->screenRect(), left + off, top - 100, 200, 100);
 }
 
 TEST_F(UiFixture, VerticalLayoutStacksChildrenAndTheFitterSizesTheContent) {
