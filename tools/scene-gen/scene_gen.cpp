@@ -228,16 +228,16 @@ Node button(const std::string& name, const Box& b, Style style, Shape form, char
     if (ic && !text.empty()) {
       n.add(icon("Icon", at(0, 0.5f, h * 0.62f, 0, h * 0.7f, h * 0.7f), ic, h * 0.44f, c.ink));
       n.add(label("Label", {0, 0, 1, 1, 0.5f, 0.5f, h * 0.3f, 0, -h * 1.2f, 0}, text,
-                  {.size = h * 0.34f, .color = c.ink, .bold = true, .wrap = false}));
+                  {.size = std::min(h * 0.3f, 44.0f), .color = c.ink, .bold = true, .wrap = false}));
     } else if (ic) {
       n.add(icon("Icon", fill(), ic, h * 0.46f, c.ink));
     } else {
-      n.add(label("Label", fill(12), text, {.size = h * 0.34f, .color = c.ink, .bold = true, .wrap = false}));
+      n.add(label("Label", fill(12), text, {.size = std::min(h * 0.3f, 44.0f), .color = c.ink, .bold = true, .wrap = false}));
     }
   } else {
     n.add(icon("Icon", {0, 0.35f, 1, 1, 0.5f, 0.5f, 0, 0, 0, 0}, ic, h * 0.36f, c.ink));
     n.add(label("Label", {0, 0, 1, 0.38f, 0.5f, 0.5f, 0, 8, -20, 0}, text,
-                {.size = std::min(40.0f, h * 0.17f), .color = c.ink, .bold = true, .wrap = false}));
+                {.size = std::min(40.0f, h * 0.15f), .color = c.ink, .bold = true, .wrap = false}));
   }
   return n;
 }
@@ -391,8 +391,8 @@ Node onboardPanel() {
   p.add(std::move(hint));
   // The finger's pivot is its fingertip: the touch point.
   Node finger("DemoFinger", centre(0, 0, 200, 200));
-  finger.add(shape("Ripple", centre(0, 0, 120, 120), {.color = "#FFFFFF99", .radius = 60, .outline = 6, .outlineColor = "#FFFFFFE6"}));
-  finger.add(icon("Hand", centre(18, -78, 240, 240), kIconTouch, 230, "#FFFFFFF2"));
+  finger.add(shape("Ripple", centre(0, 0, 130, 130), {.color = "#7D64E240", .radius = 65, .outline = 6, .outlineColor = kAccent}));
+  finger.add(icon("Hand", centre(18, -78, 240, 240), kIconTouch, 230, "#2D293FE6"));
   p.add(std::move(finger));
   auto pressKeys = [](float down, float up, float end) {
     return Json::array({key(0, v3(1, 1, 1)), key(down - 0.15f, v3(1, 1, 1)), key(down, v3(0.8f, 0.8f, 0.8f)),
@@ -577,7 +577,7 @@ Node entryTemplate(const std::string& name, float size) {
 Node slimeSelectPanel() {
   Node p = shape("SlimeSelectPanel", fill(), {.color = kBackground});
   p.hidden();
-  p.add(label("SelectTitle", at(0.5f, 1, 0, -110, 600, 100), "Choose a slime", {.size = 64, .bold = true, .wrap = false}));
+  p.add(label("SelectTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Choose a slime", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
   p.add(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, ""));
   p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
   {
@@ -612,7 +612,9 @@ Node slimeSelectPanel() {
   // The photo slimes' grid, on its own page.
   Node photos = shape("PhotoPage", fill(), {.color = kBackground});
   photos.hidden();
-  photos.add(label("PhotoTitle", at(0.5f, 1, 0, -110, 600, 100), "Photo slimes", {.size = 64, .bold = true, .wrap = false}));
+  photos.add(label("PhotoTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Photo slimes", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
+  photos.add(icon("PhotoEmptyIcon", centre(0, 120, 200, 200), kIconImage, 160, kOutline));
+  photos.add(label("PhotoEmptyText", centre(0, -40, 800, 120), "Photo slimes you make show up here", {.size = 40, .color = kInkSoft}));
   photos.add(button("PhotoCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, ""));
   Node pscroll("PhotoScroll", {0, 0, 1, 1, 0.5f, 1, 0, -220, 0, -220});
   pscroll.comp("ScrollView", {{"content", {{"ref", "./PhotoGrid"}}}, {"vertical", true}});
@@ -632,7 +634,7 @@ Node slimeSelectPanel() {
     header.add(shape("HeaderRule", {0, 0, 1, 0, 0.5f, 0, 0, 0, 0, 4}, {.color = kOutline, .radius = 2}));
     templates.add(std::move(header));
   }
-  templates.add(button("CreateButton", centre(0, 0, 600, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime"));
+  templates.add(button("CreateButton", centre(0, 0, 720, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime"));
   templates.add(entryTemplate("ListButton", 440));
   templates.add(entryTemplate("ListPhoto", 300));
   p.add(std::move(templates));
@@ -647,10 +649,10 @@ Node slimeSelectPanel() {
 
 /// One base-slime choice: child 0 its picture, child 1 its name, child 2 the lock badge.
 Node protoButton(const std::string& name, float x, const char* color, const std::string& text, bool locked) {
-  Node b = shape("Proto" + name, centre(x, 0, 200, 250), {.color = kSurfaceAlt, .radius = 40, .raycast = true});
+  Node b = shape("Proto" + name, centre(x, 0, 180, 250), {.color = kSurfaceAlt, .radius = 40, .raycast = true});
   b.comp("Button");
   b.add(shape("Picture", at(0.5f, 1, 0, -90, 130, 130), {.color = color, .radius = 65, .shadow = 10}));
-  b.add(label("Label", at(0.5f, 0, 0, 44, 190, 56), text, {.size = 36, .bold = true, .wrap = false}));
+  b.add(label("Label", at(0.5f, 0, 0, 44, 170, 56), text, {.size = 34, .bold = true, .wrap = false}));
   Node badge = shape("LockBadge", at(1, 1, -30, -30, 64, 64), {.color = kInk, .radius = 32});
   badge.add(icon("LockIcon", fill(), kIconLock, 40, kOnAccent));
   if (!locked) badge.hidden();
@@ -676,18 +678,16 @@ Node createPanel() {
   plate.add(label("LabelText", fill(16), "", {.size = 50, .bold = true, .wrap = false}));
   p.add(std::move(plate));
   p.add(button("CreateCancelButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, ""));
-  // Bowl framing: scaled at start to the screen's shape.
-  Node blockers = layer("BowlBlockers");
-  blockers.add(shape("BowlRim", centre(0, 120, 900, 900), {.color = "#FFFFFF00", .radius = 450, .outline = 10, .outlineColor = "#FFFFFF8C"}));
-  p.add(std::move(blockers));
+  // Kept for the bowl's framing; start-up scales it to the screen's shape.
+  p.add(layer("BowlBlockers"));
   {
     Node s = sheet("CreateProtoPanel", "Pick a base", 560);
     Node row("ProtoRow", at(0.5f, 1, 0, -290, 1000, 250));
-    row.add(protoButton("Classic", -400, "#B8A8F0", "Classic", false));
-    row.add(protoButton("Clear", -200, "#CFE8F7", "Clear", false));
+    row.add(protoButton("Classic", -392, "#B8A8F0", "Classic", false));
+    row.add(protoButton("Clear", -196, "#CFE8F7", "Clear", false));
     row.add(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true));
-    row.add(protoButton("Milky", 200, "#F4EFE6", "Milky", true));
-    Node photo = button("GreenscreenButton", centre(400, 0, 200, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo");
+    row.add(protoButton("Milky", 196, "#F4EFE6", "Milky", true));
+    Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo");
     row.add(std::move(photo));
     s.add(std::move(row));
     p.add(std::move(s));
@@ -717,12 +717,13 @@ Node createPanel() {
     struct K {
       const char* name;
       const char* text;
+      char32_t ic;
     };
-    for (K k : {K{"None", "None"}, K{"Beads", "Beads"}, K{"Hearts", "Hearts"}, K{"Stars", "Stars"}, K{"Glitter", "Glitter"},
-                K{"Pearls", "Pearls"}, K{"Sprinkles", "Sprinkles"}, K{"FruitSlices", "Fruit"}, K{"FoamBalls", "Foam"},
-                K{"Star3D", "Big stars"}}) {
-      grid.add(button(std::string("Child") + k.name, centre(0, 0, 172, 172), Style::Soft, Shape::Tile,
-                      std::string(k.name) == "None" ? kIconClose : kIconBubbles, k.text));
+    for (K k : {K{"None", "None", kIconClose}, K{"Beads", "Beads", 0xE3EA}, K{"Hearts", "Hearts", kIconFavorite},
+                K{"Stars", "Stars", kIconStar}, K{"Glitter", "Glitter", 0xE3E4}, K{"Pearls", "Pearls", 0xE3FA},
+                K{"Sprinkles", "Sprinkles", 0xE3A5}, K{"FruitSlices", "Fruit", 0xE545}, K{"FoamBalls", "Foam", kIconBubbles},
+                K{"Star3D", "Big stars", 0xE8D0}}) {
+      grid.add(button(std::string("Child") + k.name, centre(0, 0, 172, 172), Style::Soft, Shape::Tile, k.ic, k.text));
     }
     s.add(std::move(grid));
     s.add(label("AmountLabel", at(0, 0, 60, 90, 220, 60, 0, 0.5f), "Amount", {.size = 38, .color = kInkSoft, .bold = true, .align = "Left"}));
@@ -805,13 +806,13 @@ Node stirExample() {
   Node card = shape("StirHintCard", at(0.5f, 1, 0, -640, 820, 120), {.color = kGlass, .radius = 60, .shadow = 20});
   card.add(label("StirHintText", fill(20), "Move your finger in circles to stir", {.size = 40, .bold = true, .wrap = false}));
   p.add(std::move(card));
-  Node hand("StirHand", centre(0, 120, 220, 220));
-  hand.add(icon("Hand", fill(), kIconTouch, 200, "#FFFFFFF2"));
+  Node hand("StirHand", centre(0, -100, 220, 220));
+  hand.add(icon("Hand", fill(), kIconTouch, 200, "#2D293FE6"));
   p.add(std::move(hand));
   p.comp("Animator", {{"defaultState", "Stir"},
                       {"states", Json::array({state("Stir", true, Json::array({track("StirHand", "position",
-                                                                                    Json::array({key(0, v2(0, 320)), key(0.5f, v2(200, 120)), key(1.0f, v2(0, -80)),
-                                                                                                 key(1.5f, v2(-200, 120)), key(2.0f, v2(0, 320))}))}))})}});
+                                                                                    Json::array({key(0, v2(0, 100)), key(0.5f, v2(200, -100)), key(1.0f, v2(0, -300)),
+                                                                                                 key(1.5f, v2(-200, -100)), key(2.0f, v2(0, 100))}))}))})}});
   return p;
 }
 
@@ -820,7 +821,7 @@ std::vector<Node> createDialogs() {
   {
     Node d = dialog("GreenScreenOnboardPanel", 900, 900);
     d.add(dialogHead(450, kIconCamera, "Photo slime"));
-    d.add(label("GreenScreenText", centre(0, -60, 760, 200), "Take a photo and it becomes the texture of your slime",
+    d.add(label("GreenScreenText", centre(0, -10, 760, 200), "Take a photo and it becomes the texture of your slime",
                 {.size = 40, .color = kInkSoft}));
     d.add(button("GreenScreenGoButton", centre(0, -240, 700, 140), Style::Primary, Shape::Pill, kIconCamera, "Take a photo"));
     d.add(button("GreenScreenBackButton", centre(0, -380, 700, 110), Style::Soft, Shape::Pill, 0, "Back"));
@@ -829,14 +830,14 @@ std::vector<Node> createDialogs() {
   {
     Node d = dialog("GamesPanel", 900, 960);
     d.add(dialogHead(480, kIconImage, "Slime from a photo"));
-    d.add(label("GamesText", centre(0, -40, 760, 140), "Use the camera, or watch a short video to pick from the gallery",
+    d.add(label("GamesText", centre(0, 10, 760, 140), "Use the camera, or watch a short video to pick from the gallery",
                 {.size = 40, .color = kInkSoft}));
     d.add(button("CameraButton", centre(-190, -250, 340, 240), Style::Primary, Shape::Tile, kIconCamera, "Camera"));
     Node gallery = button("GalleryButton", centre(190, -250, 340, 240), Style::Soft, Shape::Tile, kIconImage, "Gallery");
     gallery.add(shape("VideoBadge", at(1, 1, -30, -30, 70, 70), {.color = kPeach, .radius = 35}));
     gallery.add(icon("VideoBadgeIcon", at(1, 1, -30, -30, 70, 70), kIconVideo, 44, kOnAccent));
     d.add(std::move(gallery));
-    d.add(button("GamesCloseButton", centre(0, -430, 120, 120), Style::Plain, Shape::Icon, kIconClose, ""));
+    d.add(button("GamesCloseButton", centre(360, 390, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
     v.push_back(std::move(d));
   }
   return v;
@@ -866,10 +867,10 @@ std::vector<Node> sharePanels() {
   v.push_back(std::move(p));
   Node hint = layer("ShareOnboardPanel");
   hint.hidden();
-  Node card = shape("ShareHintCard", at(0.5f, 0, 0, 430, 760, 130), {.color = kInk, .radius = 40, .shadow = 20});
+  Node card = shape("ShareHintCard", at(0.5f, 0, 0, 430, 900, 130), {.color = kInk, .radius = 40, .shadow = 20});
   card.add(icon("ShareHintIcon", at(0, 0.5f, 70, 0, 90, 90), kIconShare, 56, kOnAccent));
   card.add(label("ShareHintText", {0, 0, 1, 1, 0.5f, 0.5f, 40, 0, -160, 0}, "Your recording is ready to share",
-                 {.size = 38, .color = kOnAccent, .bold = true, .wrap = false}));
+                 {.size = 36, .color = kOnAccent, .bold = true, .wrap = false}));
   hint.add(std::move(card));
   v.push_back(std::move(hint));
   return v;
@@ -881,8 +882,8 @@ std::vector<Node> slimeDialogs() {
   {
     Node d = dialog("SlimeLockedPanel", 880, 900);
     d.add(dialogHead(450, kIconLock, "Locked slime"));
-    d.add(icon("PriceCoin", centre(-120, -20, 90, 90), kIconCoins, 72, kGold));
-    d.add(label("PriceText", centre(40, -20, 300, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
+    d.add(icon("PriceCoin", centre(-70, -20, 90, 90), kIconCoins, 72, kGold));
+    d.add(label("PriceText", centre(70, -20, 200, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
     d.add(slider("CreditSlider", centre(0, -140, 680, 40), 0, 1, 0, false, false, Json::array(), kGold));
     d.add(label("LockedHint", centre(0, -230, 740, 70), "Keep playing to earn coins", {.size = 38, .color = kInkSoft, .wrap = false}));
     d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK"));
@@ -892,8 +893,8 @@ std::vector<Node> slimeDialogs() {
     Node d = dialog("SlimeAvailablePanel", 880, 1080);
     d.add(label("AvailableTitle", centre(0, 440, 760, 80), "Unlock this slime?", {.size = 54, .bold = true, .wrap = false}));
     d.add(shape("AvailableImage", centre(0, 140, 420, 420), {.color = kSurfaceAlt, .radius = 44, .shadow = 16}));
-    d.add(icon("PriceCoin", centre(-120, -150, 90, 90), kIconCoins, 72, kGold));
-    d.add(label("PriceText", centre(40, -150, 300, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
+    d.add(icon("PriceCoin", centre(-70, -150, 90, 90), kIconCoins, 72, kGold));
+    d.add(label("PriceText", centre(70, -150, 200, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
     d.add(button("BuyButton", centre(0, -290, 640, 140), Style::Mint, Shape::Pill, kIconLockOpen, "Unlock"));
     d.add(button("AvailableCloseButton", centre(0, -430, 640, 100), Style::Soft, Shape::Pill, 0, "Not now"));
     v.push_back(std::move(d));
@@ -902,8 +903,8 @@ std::vector<Node> slimeDialogs() {
     Node d = dialog("SlimeDeletePanel", 880, 1000);
     d.add(label("DeleteTitle", centre(0, 400, 760, 80), "Delete this slime?", {.size = 54, .bold = true, .wrap = false}));
     d.add(shape("DeleteImage", centre(0, 110, 400, 400), {.color = kSurfaceAlt, .radius = 44, .shadow = 16}));
-    d.add(button("YesButton", centre(-170, -260, 300, 140), Style::Danger, Shape::Pill, kIconDelete, "Delete"));
-    d.add(button("NoButton", centre(170, -260, 300, 140), Style::Soft, Shape::Pill, 0, "Keep"));
+    d.add(button("YesButton", centre(-190, -260, 360, 140), Style::Danger, Shape::Pill, kIconDelete, "Delete"));
+    d.add(button("NoButton", centre(190, -260, 360, 140), Style::Soft, Shape::Pill, 0, "Keep"));
     v.push_back(std::move(d));
   }
   return v;
@@ -1002,8 +1003,8 @@ std::vector<Node> shellDialogs() {
     Node d = dialog("SlimeQuitPanel", 860, 760);
     d.add(dialogHead(380, kIconHome, "Back to the menu?"));
     d.add(label("QuitText", centre(0, -20, 720, 100), "Your slime will wait for you", {.size = 40, .color = kInkSoft, .wrap = false}));
-    d.add(button("QuitHomeButton", centre(-170, -230, 300, 140), Style::Primary, Shape::Pill, kIconHome, "Menu"));
-    d.add(button("QuitStayButton", centre(170, -230, 300, 140), Style::Soft, Shape::Pill, 0, "Stay"));
+    d.add(button("QuitHomeButton", centre(-190, -230, 360, 140), Style::Primary, Shape::Pill, kIconHome, "Menu"));
+    d.add(button("QuitStayButton", centre(190, -230, 360, 140), Style::Soft, Shape::Pill, 0, "Stay"));
     v.push_back(std::move(d));
   }
   return v;
@@ -1109,15 +1110,15 @@ Json launchScene() {
   c.add(icon("LogoIcon", at(0.5f, 1, 0, -420, 320, 320), kIconBubbles, 190, kAccent));
   c.add(label("AppTitle", at(0.5f, 1, 0, -680, 900, 110), "Slime Studio", {.size = 84, .bold = true, .wrap = false}));
   // The consent panel: shown on a first start, hidden once the policy was accepted.
-  Node panel = shape("PrivacyPanel", band(0, -60, 900, 0, 0), {.color = kSurface, .radius = 64, .shadow = 40, .raycast = true});
-  panel.add(icon("PolicyIcon", at(0.5f, 1, 0, -120, 120, 120), kIconPolicy, 96, kAccent));
-  panel.add(label("PolicyTitle", at(0.5f, 1, 0, -240, 900, 80), "Your privacy", {.size = 56, .bold = true, .wrap = false}));
-  panel.add(label("PolicyText", at(0.5f, 1, 0, -400, 900, 220),
+  Node panel = shape("PrivacyPanel", band(0, -60, 1000, 0, 0), {.color = kSurface, .radius = 64, .shadow = 40, .raycast = true});
+  panel.add(icon("PolicyIcon", at(0.5f, 1, 0, -100, 120, 120), kIconPolicy, 96, kAccent));
+  panel.add(label("PolicyTitle", at(0.5f, 1, 0, -210, 900, 80), "Your privacy", {.size = 56, .bold = true, .wrap = false}));
+  panel.add(label("PolicyText", at(0.5f, 1, 0, -360, 900, 200),
                   "We use anonymous usage statistics and show ads to keep the slimes free. "
                   "Tap Accept to agree to our privacy policy.",
                   {.size = 38, .color = kInkSoft}));
-  panel.add(button("AcceptButton", at(0.5f, 1, 0, -620, 800, 150), Style::Primary, Shape::Pill, kIconCheck, "Accept"));
-  panel.add(button("PolicyLinkButton", at(0.5f, 1, 0, -790, 800, 110), Style::Soft, Shape::Pill, kIconPolicy, "Read the privacy policy"));
+  panel.add(button("AcceptButton", at(0.5f, 1, 0, -560, 800, 150), Style::Primary, Shape::Pill, kIconCheck, "Accept"));
+  panel.add(button("PolicyLinkButton", at(0.5f, 1, 0, -720, 800, 110), Style::Soft, Shape::Pill, kIconPolicy, "Read the privacy policy"));
   c.add(std::move(panel));
   // The loading cover: shown once the hand-over to the play scene starts after consent.
   Node cover = shape("Loading", fill(), {.color = kBackground});
