@@ -211,6 +211,7 @@ int run(const AppOptions& options) {
     engine::log::infof("Wrote {}", options.audioOut.string());
   }
   p.audio.reset();
+  p.input.setSource(nullptr);  // the SDL source lets go of its sensor before SDL shuts down
   p.platform.reset();
   game::GameUtils::SetFrameDurationSource(nullptr);
   gEngine = nullptr;
