@@ -18,7 +18,7 @@ namespace {
 bool isTarget(const GameObject& o) {
   if (o.getComponent<Selectable>() || o.getComponent<ScrollView>()) return true;
   for (Graphic* g : o.getComponents<Graphic>())
-    if (g->raycastTarget) return true;
+    if (g->raycastTarget && g->enabled) return true;
   return false;
 }
 

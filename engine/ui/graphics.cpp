@@ -59,6 +59,7 @@ std::shared_ptr<Texture> Image::texture() {
 void Image::describe(ComponentInfo& info) {
   info.field("color", &Image::color)
       .field("raycastTarget", &Image::raycastTarget)
+      .field("enabled", &Image::enabled)
       .field("sprite", &Image::sprite)
       .field("sprites", &Image::sprites)
       .enumField("type", &Image::type, {"Simple", "Sliced"})
@@ -131,6 +132,7 @@ void Text::describe(ComponentInfo& info) {
   info.field("text", &Text::text)
       .field("color", &Text::color)
       .field("raycastTarget", &Text::raycastTarget)
+      .field("enabled", &Text::enabled)
       .enumField("font", &Text::font, {"Regular", "Bold", "Icons"})
       .field("fontSize", &Text::fontSize)
       .enumField("alignment", &Text::alignment,

@@ -24,6 +24,7 @@ class Graphic : public Component {
  public:
   ColorRGBA color{1, 1, 1, 1};  // multiplied into the picture / glyphs
   bool raycastTarget = false;   // catches pointers (buttons, sliders, fields, scroll views set it)
+  bool enabled = true;          // drawn (and catching pointers) only while set
 
   /// Tint set by a control's colour states (multiplied into color when drawn).
   ColorRGBA tint() const { return tint_; }

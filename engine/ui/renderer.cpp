@@ -286,6 +286,7 @@ void UiRenderer::drawImage(Image& img, RectTransform& rt) {
   Vec2 scale{axisScale(m.a, m.b), axisScale(m.c, m.d)};
   Rect r = rt.rect();
   if (r.empty()) return;
+  if (!img.enabled) return;
   ColorRGBA color = img.drawColor();
   if (color.a <= 0 && img.shadowSize <= 0) return;
   text::GlyphAtlas& at = atlas();
@@ -363,7 +364,7 @@ void UiRenderer::drawImage(Image& img, RectTransform& rt) {
 }
 
 void UiRenderer::drawText(Text& txt, RectTransform& rt) {
-  if (!fonts() || txt.text.empty()) return;
+  if (!txt.enabled || !fonts() || txt.text.empty()) return;
   Rect r = rt.rect();
   if (r.width <= 0 || r.height <= 0) return;
   ColorRGBA color = txt.drawColor();

@@ -54,6 +54,8 @@ TEST_F(Events, RaycastTakesTheTopMostVisibleTarget) {
   EXPECT_EQ(raycast(s, {500, 500}), obj("Canvas/B"));        // later in the hierarchy is on top
   EXPECT_EQ(raycast(s, {100, 100}), nullptr);                // plain images let touches through
   EXPECT_EQ(raycast(s, {900, 900}), obj("Canvas/Cover"));    // an image marked as a target catches
+  get<Image>("Canvas/Cover")->enabled = false;
+  EXPECT_EQ(raycast(s, {900, 900}), nullptr);                // unless it is switched off
   auto hits = raycastAll(s, {500, 500});
   ASSERT_EQ(hits.size(), 2u);
   EXPECT_EQ(hits[1].object, obj("Canvas/A"));
