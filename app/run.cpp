@@ -84,7 +84,8 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   int code = 0;
   for (std::int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
     if (!p.platform->pollEvents() || engine::services().quitter().quitRequested()) break;
-    p.platform->setTargetFrameRate(pacedFrameRate(eng));
+    // A window paces itself to the engine's target; headless runs keep the rate of the fixed step.
+    if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
     eng.frame(dt);
     capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
