@@ -1,7 +1,9 @@
 #include "game/data/apply/slime_pager.h"
 
 #include "engine/components/context.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/slimer.h"
 
@@ -13,9 +15,12 @@ void SlimePager::ChangeTexture() {
 }
 
 void SlimePager::update() {
-  // Not while a panel covers the slime or the create flow (and its label field) is open.
+  // Not while a panel covers the slime, nor while a panel with a text field (the create flow's
+  // label, the authoring file name) may be taking the keys.
   Slimer* s = Slimer::instance;
   if (!s || s->isCreateActive || !s->isPlayMode()) return;
+  for (engine::ObjectId id : {s->CreatePanel, s->SavePanel})
+    if (const engine::GameObject* o = id ? scene().resolve(id) : nullptr; o && o->activeInHierarchy()) return;
   if (engine::components::input().keyboard().wentDown("N")) ChangeTexture();
 }
 

@@ -344,6 +344,14 @@ TEST(SlimeApply, StartUpAndTheKeyApplyTheBuiltIns) {
   ChangeTexture(s);
   EXPECT_EQ(s.currentSlime, 0);
   EXPECT_EQ(s.index, 0);
+
+  // The key is left alone while the authoring panel, with its file-name field, is open.
+  s.scene().resolve(s.SavePanel)->setActive(true);
+  engine::InputFrame key;
+  key.keys.push_back({.name = "N", .down = true});
+  key.keys.push_back({.name = "N", .down = false});
+  p.Frame(key);
+  EXPECT_EQ(s.currentSlime, 0);
 }
 
 TEST(SlimeApply, EveryBuiltInNamesResourcesThatExist) {
