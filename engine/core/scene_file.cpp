@@ -1,5 +1,6 @@
 #include "engine/core/scene_file.h"
 
+#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +17,23 @@ namespace {
 using nlohmann::json;
 
 thread_local std::string lastTemplateError;  // why the last object-template file failed
+
+std::optional<std::string> readText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::optional<json> parse(const std::string& text, const std::string& name, std::string& error) {
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {
+    error = name + ": syntax error: " + e.what();
+    return std::nullopt;
+  }
+}
 
 // Builds one file's objects detached from the scene (no calls), then sets their fields; on any
 // error everything built is thrown away.
@@ -34,6 +52,7 @@ class Loader {
 
   bool build(const json& j, GameObject* parent, const std::string& parentPath, GameObject*& out) {
     if (!j.is_object()) return fail(parentPath.empty() ? "objects" : "object '" + parentPath + "'", "expected an object");
+    if (j.contains("instance")) return buildInstance(j, parent, parentPath, out);
     if (!j.contains("name") || !j["name"].is_string())
       return fail(parentPath.empty() ? "objects" : "object '" + parentPath + "'", "an object without a \"name\"");
     std::string name = j["name"].get<std::string>();
@@ -88,7 +107,7 @@ class Loader {
         o->addComponent(std::move(comp));
       }
     }
-    built_.push_back({o, &j, path});
+    built_.push_back({o, &j, path, instancing_.empty() ? std::string() : instancing_.back()});
     if (j.contains("children")) {
       const json& list = j["children"];
       if (!list.is_array()) return fail(where, "\"children\" must be a list");
@@ -106,7 +125,8 @@ class Loader {
       const json& list = (*b.node)["components"];
       for (std::size_t i = 0; i < list.size(); ++i) {
         Component& c = *b.object->components()[i];
-        std::string where = "object '" + b.path + "': component '" + std::string(c.typeName()) + "'";
+        std::string where = "object '" + b.path + "'" + (b.instance.empty() ? "" : " (in instance '" + b.instance + "')") +
+                            ": component '" + std::string(c.typeName()) + "'";
         if (!list[i].contains("fields")) continue;
         const json& fields = list[i]["fields"];
         if (!fields.is_object()) return fail(where, "\"fields\" must be an object");
@@ -141,7 +161,39 @@ class Loader {
     GameObject* object;
     const json* node;
     std::string path;
+    std::string instance;  // the instance entry it came from, for messages ("" none)
   };
+
+  // {"instance": "UI/PlayCanvas", "name": ..., overrides}: the template file's object built here in
+  // place, under the entry's name, with the entry's object keys replacing the template's.
+  bool buildInstance(const json& j, GameObject* parent, const std::string& parentPath, GameObject*& out) {
+    const std::string where = parentPath.empty() ? "objects" : "object '" + parentPath + "'";
+    const json& ref = j["instance"];
+    if (!ref.is_string()) return fail(where, "\"instance\" must be a resource path");
+    const std::string path = ref.get<std::string>();
+    for (const std::string& open : instancing_)
+      if (open == path) return fail(where, "instance '" + path + "' contains itself");
+    std::filesystem::path file = engine_.resources().fileFor<ObjectTemplate>(path);
+    if (file.empty()) file = engine_.resources().root() / (path + ".json");
+    auto text = readText(file);
+    if (!text) return fail(where, "instance '" + path + "': no template file " + file.string());
+    std::string error;
+    std::optional<json> doc = parse(*text, file.string(), error);
+    if (!doc) return fail(where, "instance '" + path + "': " + error);
+    if (!doc->is_object()) return fail(where, "instance '" + path + "': expected an object");
+    for (auto& [key, value] : j.items()) {
+      if (key == "instance") continue;
+      if (key == "components" || key == "children")
+        return fail(where, "instance '" + path + "': \"" + key + "\" cannot be overridden");
+      (*doc)[key] = value;  // checked by the build like any object key
+    }
+    instanced_.push_back(std::move(*doc));
+    instancing_.push_back(path);
+    bool ok = build(instanced_.back(), parent, parentPath, out);
+    instancing_.pop_back();
+    if (!ok && error_.find("(in instance") == std::string::npos) error_ += " (in instance '" + path + "')";
+    return ok;
+  }
 
   GameObject* byPath(std::string_view path) {
     if (path.empty()) return nullptr;
@@ -201,26 +253,11 @@ class Loader {
   FieldReader reader_;
   std::string error_;
   std::vector<Built> built_;
+  std::deque<json> instanced_;            // expanded instance entries (built_ points into them)
+  std::vector<std::string> instancing_;   // instance paths being expanded (cycle guard)
   std::map<std::string, ObjectId, std::less<>> ids_;
   std::map<std::string, ObjectId, std::less<>> templateNames_;
 };
-
-std::optional<std::string> readText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::optional<json> parse(const std::string& text, const std::string& name, std::string& error) {
-  try {
-    return json::parse(text);
-  } catch (const json::exception& e) {
-    error = name + ": syntax error: " + e.what();
-    return std::nullopt;
-  }
-}
 
 LoadResult loadParsed(Engine& engine, const json& doc, const std::string& name, bool replace) {
   Loader loader(engine, name);

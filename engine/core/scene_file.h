@@ -15,6 +15,13 @@
 // {"resource": "Meshes/Beads"}, or null. An object-template file (content/resources/<path>.json)
 // is one object.
 //
+// An instance entry builds an object-template file in place, as if its object were written there:
+//   { "instance": "UI/PlayCanvas", "name": "Canvas", "active": false, ... }
+// The entry's other keys (name, id, tag, layer, active, persistent, position, rotation, scale)
+// replace the template's; components and children cannot be overridden. The object takes the
+// entry's name (the template's when none is given), and its references resolve in the file that
+// holds the entry, so a template may point at that file's objects ({"ref": "Slime"}).
+//
 // Any error (syntax, unknown key, component, field or operation, a value of the wrong kind, a
 // reference that names nothing) fails the whole load with a message naming the file, the object
 // and the field; nothing of the file stays in the scene.

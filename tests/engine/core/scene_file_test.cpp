@@ -239,3 +239,60 @@ TEST_F(SceneFiles, ResourcesOfOtherKindsLoadThroughTheirLoaders) {
   EXPECT_EQ(loads, 2);
   EXPECT_TRUE(capture.contains(log::Level::Error, "refused"));
 }
+
+TEST_F(SceneFiles, AnInstanceEntryBuildsATemplateFileInPlace) {
+  std::filesystem::create_directories(dir / "resources" / "UI");
+  write("resources/UI/Panel.json", R"({ "name": "PanelTemplate", "tag": "Page", "children": [
+      { "name": "Button", "components": [ { "type": "Everything", "fields": {
+          "count": 7, "target": {"ref": "./Label"},
+          "onClick": [ { "target": {"ref": "Slime"}, "component": "Everything", "operation": "SetCount", "arg": 3 } ] } } ],
+        "children": [ { "name": "Label" } ] } ] })");
+  ASSERT_TRUE(loadSceneText(*engine, R"({"objects": [
+      { "name": "Slime", "components": [ { "type": "Everything" } ] },
+      { "instance": "UI/Panel", "name": "Canvas", "active": false, "position": [1, 2, 3] },
+      { "name": "Holder", "children": [ { "instance": "UI/Panel" } ] } ]})", "scene.json"));
+  GameObject* canvas = scene().findPath("Canvas");
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_FALSE(canvas->activeSelf());
+  EXPECT_EQ(canvas->tag(), "Page");
+  EXPECT_EQ(canvas->transform().localPosition(), (Vec3{1, 2, 3}));
+  // Without a name the template's own; each instance is its own copy with references inside it.
+  GameObject* second = scene().findPath("Holder/PanelTemplate");
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->activeSelf());
+  auto* a = canvas->findPath("Button")->getComponent<Everything>();
+  auto* b = second->findPath("Button")->getComponent<Everything>();
+  EXPECT_EQ(a->count, 7);
+  EXPECT_EQ(a->target, canvas->findPath("Button/Label")->id());
+  EXPECT_EQ(b->target, second->findPath("Button/Label")->id());
+  // The template's binding reaches the object of the scene file.
+  ASSERT_EQ(a->onClick.size(), 1u);
+  EXPECT_EQ(a->onClick[0].target, scene().find("Slime")->id());
+}
+
+TEST_F(SceneFiles, BadInstanceEntriesFailTheLoadNamingTheTemplate) {
+  std::filesystem::create_directories(dir / "resources" / "UI");
+  write("resources/UI/Loop.json", R"({ "name": "Loop", "children": [ { "instance": "UI/Loop" } ] })");
+  write("resources/UI/Broken.json", R"({ "name": "Broken", "components": [ { "type": "Everything", "fields": {"cuont": 1} } ] })");
+  write("resources/UI/Plain.json", R"({ "name": "Plain" })");
+  struct Case {
+    const char* text;
+    std::vector<std::string> mentions;
+  };
+  const std::vector<Case> cases = {
+      {R"({"objects": [{"instance": "UI/Missing", "name": "A"}]})", {"bad.json", "UI/Missing", "no template file"}},
+      {R"({"objects": [{"instance": "UI/Loop"}]})", {"UI/Loop", "contains itself"}},
+      {R"({"objects": [{"instance": "UI/Broken", "name": "B"}]})", {"'B'", "unknown field 'cuont'", "UI/Broken"}},
+      {R"({"objects": [{"instance": "UI/Plain", "children": []}]})", {"UI/Plain", "cannot be overridden"}},
+      {R"({"objects": [{"instance": "UI/Plain", "colour": 1}]})", {"unknown key 'colour'"}},
+      {R"({"objects": [{"instance": 3}]})", {"resource path"}},
+  };
+  std::size_t before = scene().objectCount();
+  for (const Case& c : cases) {
+    log::Capture capture;
+    LoadResult r = loadSceneText(*engine, c.text, "bad.json", /*replace=*/true);
+    EXPECT_FALSE(r) << c.text;
+    for (const std::string& m : c.mentions) EXPECT_NE(r.error.find(m), std::string::npos) << r.error << " lacks " << m;
+    EXPECT_EQ(scene().objectCount(), before) << c.text;
+  }
+}
