@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -41,7 +42,7 @@ class BidiReorderer final : public engine::TextReorderer {
 engine::Engine* gEngine = nullptr;
 float frameDuration() { return gEngine ? gEngine->time().deltaTime() : 1.0f / 60.0f; }
 
-/// Everything the frame loop drives, in the order it is torn down (reverse of this list).
+/// Everything the frame loop drives; run() tears it down in a fixed order at the end.
 struct Program {
   std::unique_ptr<engine::Platform> platform;
   std::unique_ptr<engine::AudioDevice> audio;
@@ -95,8 +96,9 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
       code = *c;
       break;
     }
-    // A window measures its frames; headless runs keep the fixed step.
-    if (!options.headless) dt = static_cast<float>(p.platform->frameTime());
+    // A window measures its frames (a stall counts as at most a quarter second); headless runs
+    // keep the fixed step.
+    if (!options.headless) dt = static_cast<float>(std::min(p.platform->frameTime(), 0.25));
     // A headless run without a frame count ends with its touch script.
     if (options.headless && options.frames < 0 && p.input.sourceFinished()) break;
   }
