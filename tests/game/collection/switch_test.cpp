@@ -1,0 +1,240 @@
+// Switching to a grid entry (usage values, the "ChangeSlime" event, panels and frame rates),
+// switching by name, deleting player slimes, the selection screen's rating prompt, the stopwatch
+// and the analytics path.
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "game/collection/elapsed_timer.h"
+#include "game/data/slime_storage.h"
+#include "grid_fixture.h"
+
+namespace game {
+namespace {
+
+using engine::GameObject;
+using testing::GridScene;
+using testing::JpegBytes;
+
+// Keeps every event sent, answering with a set code.
+struct RecordingAnalytics final : engine::AnalyticsSink {
+  struct Event {
+    std::string name;
+    engine::AnalyticsFields fields;
+  };
+  std::vector<Event>* events;
+  engine::AnalyticsResult answer = engine::AnalyticsResult::Success;
+  explicit RecordingAnalytics(std::vector<Event>* e, engine::AnalyticsResult a = engine::AnalyticsResult::Success)
+      : events(e), answer(a) {}
+  engine::AnalyticsResult send(std::string_view name, const engine::AnalyticsFields& fields) override {
+    events->push_back({std::string(name), fields});
+    return answer;
+  }
+};
+
+const SlimeUIElement& Entry(SlimeCollection& c, std::string_view name) {
+  for (const SlimeUIElement& e : c.slimeListElems)
+    if (e.name == name) return e;
+  throw std::runtime_error("no entry " + std::string(name));
+}
+
+TEST(Switching, ChangeSlimeCountsPlaysAndReportsTheEvent) {
+  GridScene g;
+  std::vector<RecordingAnalytics::Event> events;
+  engine::services().setAnalytics(std::make_unique<RecordingAnalytics>(&events));
+  const std::string user = "__user_100@SGk=";
+  g.WriteFile(SlimeStorage::GetPersistentFname(user), "not a slime file");
+  g.WriteList("!Classic\nB\nC;5000\nD;800\n");
+  engine::services().preferences().setInt("SlimePurchase-D", 3);  // bought and played
+  g.coll->CreateSlimeList();
+  g.selectPanel->setActive(true);
+  g.infoPanel->setActive(false);
+  g.eng.time().setTargetFrameRate(60);
+
+  // A free catalogue slime whose file is missing: the switch still happens around the body.
+  g.coll->OnChangeSlime(Entry(*g.coll, "B"));
+  auto& prefs = engine::services().preferences();
+  EXPECT_EQ(g.slimer->slimeName, "B");
+  EXPECT_EQ(prefs.getString("slimeName"), "B");
+  EXPECT_EQ(prefs.getInt("SlimePurchase-B", -9), 0);
+  EXPECT_FALSE(g.selectPanel->activeSelf());
+  EXPECT_TRUE(g.infoPanel->activeSelf());
+  EXPECT_TRUE(g.sc.resolve(g.slimer->PlayPanel)->activeSelf());
+  EXPECT_EQ(g.eng.time().targetFrameRate(), 30);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].name, "ChangeSlime");
+  const engine::AnalyticsFields want{{"slime", std::string("B")}, {"FPS", int32_t{30}}, {"purchased", int32_t{1}},
+                                     {"user", int32_t{1}}};
+  EXPECT_EQ(events[0].fields, want);
+
+  g.coll->OnChangeSlime(Entry(*g.coll, "B"));
+  EXPECT_EQ(prefs.getInt("SlimePurchase-B", -9), 1);
+
+  // A player slime reports "user"; its file does not read, so nothing is applied.
+  engine::log::Capture log;
+  g.coll->OnChangeSlimeByName(user);
+  EXPECT_EQ(std::get<std::string>(events.back().fields.at("slime")), "user");
+  EXPECT_EQ(g.slimer->displayLabel, "Hi");
+  EXPECT_TRUE(log.contains("the current slime stays"));
+
+  g.coll->OnChangeSlimeByName("nothing");
+  EXPECT_TRUE(log.contains("Unable to change slime: nothing"));
+  EXPECT_EQ(events.size(), 3u);
+}
+
+TEST(Switching, APlayerSlimeFileIsAppliedToTheController) {
+  GridScene g;
+  const std::string user = "__user_7@";
+  SlimeData d;
+  d.velocityDecay = 0.123f;
+  d.fingerRadius = 1.75f;
+  ASSERT_TRUE(SlimeStorage::Save(SlimeStorage::GetPersistentFname(user), d));
+  g.coll->CreateSlimeList();
+  g.coll->OnChangeSlime(Entry(*g.coll, user));
+  EXPECT_FLOAT_EQ(g.slimer->velocityDecay, 0.123f);
+  EXPECT_FLOAT_EQ(g.slimer->fingerRadius, 1.75f);
+}
+
+TEST(Switching, FailedAnalyticsOnlyWarn) {
+  GridScene g;
+  std::vector<RecordingAnalytics::Event> events;
+  engine::services().setAnalytics(std::make_unique<RecordingAnalytics>(&events, engine::AnalyticsResult::WriteFailed));
+  g.WriteList("B\n");
+  g.coll->CreateSlimeList();
+  engine::log::Capture log;
+  g.coll->OnChangeSlime(Entry(*g.coll, "B"));
+  EXPECT_TRUE(log.contains("Analytics event failed for 'ChangeSlime'. Result: WriteFailed"));
+  EXPECT_EQ(g.slimer->slimeName, "B");
+  EXPECT_EQ(g.eng.time().targetFrameRate(), 30);
+}
+
+TEST(Switching, EventsAreAppendedToTheDataFolder) {
+  GridScene g;
+  const auto file = g.data.path / "analytics.jsonl";
+  engine::services().setAnalytics(std::make_unique<engine::JsonLinesAnalytics>(file));
+  g.WriteList("B\n");
+  g.coll->CreateSlimeList();
+  g.coll->OnChangeSlime(Entry(*g.coll, "B"));
+  g.coll->OnChangeSlime(Entry(*g.coll, "B"));
+  std::ifstream in(file);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    const auto j = nlohmann::json::parse(line);
+    EXPECT_EQ(j["name"], "ChangeSlime");
+    EXPECT_EQ(j["fields"]["slime"], "B");
+    ++n;
+  }
+  EXPECT_EQ(n, 2);
+}
+
+TEST(Switching, TheSelectionScreenRunsAt60AndPromptsForARatingOnce) {
+  GridScene g;
+  int prompts = 0;
+  SlimeCollection::openRatingDialog = [&] { ++prompts; };
+  g.selectPanel->setActive(true);
+  g.slimer->slimeMoveTime = 181;
+  g.coll->OnShowSlimeSelection();
+  EXPECT_EQ(g.eng.time().targetFrameRate(), 60);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(g.slimer->slimeMoveTime, 0);
+  EXPECT_FALSE(g.selectPanel->activeSelf());
+  g.coll->OnShowSlimeSelection();
+  EXPECT_EQ(prompts, 1);
+  engine::services().preferences().setInt("Rating", 1);
+  g.slimer->slimeMoveTime = 500;
+  g.coll->OnShowSlimeSelection();
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(g.slimer->slimeMoveTime, 500);
+  SlimeCollection::openRatingDialog = nullptr;
+}
+
+TEST(Deleting, APlayerSlimeGoesWithItsIconAndTheChoiceResets) {
+  GridScene g;
+  const std::string user = "__user_100@SGk=";
+  g.WriteFile(SlimeStorage::GetPersistentFname(user), "x");
+  g.WriteFile(SlimeStorage::GetPersistentIconFname(user), JpegBytes());
+  g.WriteFile(SlimeStorage::GetPersistentTexuresFname(user), JpegBytes());
+  g.WriteList("B\n");
+  auto& prefs = engine::services().preferences();
+  prefs.setString("slimeName", "B");
+  g.coll->CreateSlimeList();
+  ASSERT_EQ(g.coll->slimeListElems.size(), 2u);
+  g.selectPanel->setActive(true);
+  GameObject* button = g.sc.resolve(g.coll->slimeListElems[0].ListButton);
+
+  // The entry's delete button opens the panel; declining keeps everything.
+  button->findDeep("DeleteButton")->getComponent<engine::ui::Button>()->click();
+  EXPECT_TRUE(g.deletePanel->activeSelf());
+  EXPECT_EQ(g.deletePanel->findDeep("DeleteImage")->getComponent<engine::ui::Image>()->texture(),
+            g.coll->slimeListElems[0].texture);
+  g.coll->OnDeleteDecline();
+  EXPECT_FALSE(g.deletePanel->activeSelf());
+  EXPECT_TRUE(std::filesystem::exists(SlimeStorage::GetPersistentFname(user)));
+
+  button->findDeep("DeleteButton")->getComponent<engine::ui::Button>()->click();
+  g.deletePanel->findDeep("YesButton")->getComponent<engine::ui::Button>()->click();
+  EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentFname(user)));
+  EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentIconFname(user)));
+  EXPECT_TRUE(std::filesystem::exists(SlimeStorage::GetPersistentTexuresFname(user)));  // photos stay
+  EXPECT_FALSE(g.deletePanel->activeSelf());
+  EXPECT_EQ(prefs.getString("slimeName"), "_default");
+  ASSERT_EQ(g.coll->slimeListElems.size(), 1u);
+  EXPECT_EQ(g.coll->slimeListElems[0].name, "B");
+
+  // Deleting files that are already gone succeeds quietly.
+  engine::log::Capture log;
+  SlimeUIElement gone;
+  gone.name = user;
+  g.coll->OnDeleteOk(gone);
+  EXPECT_FALSE(log.contains("Unable to delete"));
+}
+
+TEST(Deleting, PhotoSlimesFromThePhotoGrid) {
+  GridScene g;
+  const std::string user = "__user_5@";
+  g.WriteFile(SlimeStorage::GetPersistentPhotoFname(user), "x");
+  g.WriteFile(SlimeStorage::GetPersistentIconFname(user), JpegBytes());
+  g.WriteFile(SlimeStorage::GetPersistentFname("other"), "x");
+  g.coll->CreatePhotoList();
+  ASSERT_EQ(g.coll->slimeListElems.size(), 1u);
+  EXPECT_TRUE(g.coll->categories.empty());
+  const SlimeUIElement e = g.coll->slimeListElems[0];
+  g.selectPanel->setActive(true);
+  EXPECT_TRUE(g.sc.resolve(e.DeleteButton)->activeSelf());
+  g.sc.resolve(e.DeleteButton)->getComponent<engine::ui::Button>()->click();
+  g.deletePanel->findDeep("YesButton")->getComponent<engine::ui::Button>()->click();
+  EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentPhotoFname(user)));
+  EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentIconFname(user)));
+  // The main grid is rebuilt.
+  EXPECT_EQ(g.coll->slimeListElems.size(), 1u);
+  EXPECT_EQ(g.coll->slimeListElems[0].name, "other");
+}
+
+TEST(ElapsedTimer, LapsTotalsAndResets) {
+  double t = 10;
+  ElapsedTimer timer = ElapsedTimer::Start([&] { return t; });
+  t = 10.5;
+  EXPECT_FLOAT_EQ(timer.Duration(), 0.5f);
+  t = 10.75;
+  EXPECT_FLOAT_EQ(timer.Duration(), 0.25f);
+  EXPECT_FLOAT_EQ(timer.Last(), 0.25f);
+  EXPECT_FLOAT_EQ(timer.Total(), 0.75f);
+  t = 11;
+  timer.InitDuration();
+  t = 11.5;
+  EXPECT_FLOAT_EQ(timer.Reset(), 1.5f);  // since the start, not the last lap
+  EXPECT_FLOAT_EQ(timer.Last(), 0.f);
+  t = 12;
+  EXPECT_FLOAT_EQ(timer.Total(), 0.5f);
+  EXPECT_FLOAT_EQ(timer.Duration(), 0.5f);
+  // The real clock runs forward.
+  ElapsedTimer real = ElapsedTimer::Start();
+  EXPECT_GE(real.Total(), 0.f);
+}
+
+}  // namespace
+}  // namespace game
