@@ -77,7 +77,6 @@ void main() {
     }
     c.a *= cover;
   }
-  if (c.a <= 0.0) discard;
   fragColor = c;
 }
 )";

@@ -91,6 +91,16 @@ void BM_FullScreenPanelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenPanelFrame)->Unit(benchmark::kMicrosecond);
 
+// The floor under the two above: clearing the frame and waiting for the (software) GPU.
+void BM_ClearAndFinish(benchmark::State& state) {
+  if (!platform()) return state.SkipWithError("no headless GL context");
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glFinish();
+  }
+}
+BENCHMARK(BM_ClearAndFinish)->Unit(benchmark::kMicrosecond);
+
 void BM_LayoutFullScreenPanel(benchmark::State& state) {
   engine::Engine engine;
   engine::ui::registerComponents(engine.registry());
