@@ -9,6 +9,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
 #include "ui_fixture.h"
 
 using namespace engine::ui;
@@ -239,4 +240,17 @@ TEST_F(Events, InputFieldEditsAndCallsBothHandlers) {
   press("Delete");
   frame({}, "xy");
   EXPECT_EQ(f->text, "xlisme");
+}
+
+TEST_F(Events, AHigherSortOrderCanvasIsOnTop) {
+  // Two canvases: the first in the file sorts above the second.
+  load(R"({"objects":[
+    {"name":"Top","components":[{"type":"Canvas","fields":{"sortOrder":5}},{"type":"RectTransform"}],"children":[)" +
+       box("A", 500, 500, 300, 300, kButton) + R"(]},
+    {"name":"Bottom","components":[{"type":"Canvas","fields":{"sortOrder":0}},{"type":"RectTransform"}],"children":[)" +
+       box("B", 500, 500, 300, 300, kButton) + R"(]},
+    {"name":"EventSystem","components":[{"type":"EventSystem"}]}]})");
+  EXPECT_EQ(raycast(engine.scene(), {500, 500}), obj("Top/A"));
+  get<engine::ui::Canvas>("Bottom")->sortOrder = 9;
+  EXPECT_EQ(raycast(engine.scene(), {500, 500}), obj("Bottom/B"));
 }
