@@ -21,6 +21,7 @@
 #include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
 #include "game/data/slime_json.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/play_feedback.h"
@@ -620,8 +621,13 @@ void Slimer::CollectTouches(std::vector<sim::Touch>& out, std::optional<sim::Tou
   const bool pressing = onboard && onboard->activeSelf() && finger && finger->transform().localScale().z < 0.9f;
   Vec2 p{};
   if (pressing && cam) {
-    const Vec3 sp = cam->worldToScreenPoint(finger->transform().position());
-    p = {sp.x, sp.y};
+    // An interface element is placed in screen pixels already; anything else is projected.
+    if (auto* rt = finger->getComponent<engine::ui::RectTransform>()) {
+      p = rt->localToScreen().apply({0, 0});
+    } else {
+      const Vec3 sp = cam->worldToScreenPoint(finger->transform().position());
+      p = {sp.x, sp.y};
+    }
   }
   std::optional<engine::Touch> hint = StepDemoTouch(demoFinger, pressing && cam, p, time().unscaledDeltaTime());
 

@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
   }
   int code = 0;
   game::Slimer* slimer = game::Slimer::instance;
+  // SLIME_BUBBLES=F: sticky bubbles at frequency F, to look at them.
+  if (const char* b = std::getenv("SLIME_BUBBLES"); b && slimer) {
+    slimer->bubbleFrequency = static_cast<float>(std::atof(b));
+    slimer->isStickyBubble = true;
+  }
   for (long f = 1; f <= last; ++f) {
     if (!platform->pollEvents()) break;
     eng.frame(0.025);

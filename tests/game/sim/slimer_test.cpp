@@ -50,6 +50,7 @@ struct PlayScene {
   }
   void Frame(const engine::InputFrame& f = {}) {
     input.apply(f, 0.025f);
+    engine::ui::processInput(eng.scene(), input, {1080, 1920});
     eng.frame(0.025);
     audio->advance(0.025);
   }
@@ -269,6 +270,58 @@ TEST(Slimer, BatchedBuildCounts) {
     EXPECT_TRUE(cap.contains("Missing child material"));
   }
   EXPECT_TRUE(s.children->empty());
+}
+
+TEST(Slimer, TheHintsFingerPressesThroughTheDemoTouch) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  GameObject* onboard = p.Find("OnboardPanel");
+  GameObject* finger = p.Find("DemoFinger");
+  ASSERT_TRUE(onboard && finger);
+  onboard->setActive(true);  // its animation presses the hint's finger now and then
+  int pressedFrames = 0, lifts = 0;
+  bool sawNone = false;
+  float deepest = 0;
+  for (int i = 0; i < 200; ++i) {
+    p.Frame();
+    if (s.demoFinger) {
+      EXPECT_EQ(s.demoFinger->index, 99);
+      if (s.demoFinger->held) ++pressedFrames;
+      if (s.demoFinger->wentUp()) ++lifts;
+      deepest = std::max(deepest, MaxDepth(s.newPos()));
+    } else {
+      sawNone = true;
+    }
+  }
+  EXPECT_GT(pressedFrames, 10);
+  EXPECT_GE(lifts, 1) << "a lifted hint finger goes up for one frame, then is forgotten";
+  EXPECT_TRUE(sawNone);
+  EXPECT_GT(deepest, 0.2f) << "the hint presses the body";
+  EXPECT_EQ(s.credits, 0) << "the demo touch never earns credits";
+  EXPECT_TRUE(onboard->activeSelf()) << "only a real touch hides the hint";
+}
+
+TEST(Slimer, ABodyWithoutTextureOrMaterialStillPlays) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  p.Frame();
+  Slimer& s = p.S();
+  auto plain = std::make_shared<engine::Material>("slime");
+  s.SetBodyMaterial(plain);
+  s.overrideTextureHue = true;
+  s.textureHue = 0.3f;
+  const float before = s.currentTextureHue;
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Down, 540, 960));
+  for (int i = 0; i < 3; ++i) p.Frame();
+  EXPECT_EQ(s.currentTextureHue, before) << "no texture: nothing to recolour";
+  EXPECT_GT(MaxDepth(s.newPos()), 0.2f);
+  s.SetBodyMaterial(nullptr);
+  p.Frame();
+  s.childObject = {};
+  s.Init();
+  EXPECT_TRUE(s.children && s.children->empty()) << "no template: no objects";
 }
 
 TEST(Slimer, ShakeSnapsASlowSlimeBack) {
