@@ -81,7 +81,11 @@ void main() {
     diffuse += albedo * c * wrapped;
     vec3 h = normalize(l + v);
     float ndh = clamp(dot(n, h), 0.0, 1.0);
-    spec += c * (_SpecularStrength * pow(ndh, shininess) + _SheenStrength * pow(ndh, shininess * 0.08));
+    // The broad sheen treats a directional light as a soft box at a finite distance, so even a
+    // flat stretch of jelly shows a glossy gradient where the box is mirrored.
+    vec3 ls = u_lightPos[i].w == 0.0 ? normalize(u_lightPos[i].xyz * 14.0 - v_worldPos) : l;
+    float nds = clamp(dot(n, normalize(ls + v)), 0.0, 1.0);
+    spec += c * (_SpecularStrength * pow(ndh, shininess) + _SheenStrength * pow(nds, 40.0));
   }
 
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
@@ -101,7 +105,7 @@ engine::ShaderSource SlimeShaderSource() {
           .fragment = kSlimeFragment,
           .floats = {{"_Glossiness", 0.85f},
                      {"_SpecularStrength", 1.1f},
-                     {"_SheenStrength", 0.08f},
+                     {"_SheenStrength", 0.35f},
                      {"_RimStrength", 0.2f},
                      {"_EnvStrength", 0.3f},
                      {"_Wrap", 0.3f},
