@@ -1,7 +1,7 @@
 // Scene files: any JSON either fails with nothing of it left in the scene, or loads objects whose
 // bindings can be invoked and that live through frames and a reload that replaces them.
-// A small registry covers every kind of field a scene file can set; a resource folder holds one
-// object template so resource references can resolve.
+// A small registry covers every kind of field a scene file can set; a resource folder holds a few
+// object templates so resource references and instances can resolve.
 #include <unistd.h>
 
 #include <cstdint>
@@ -80,9 +80,15 @@ const std::filesystem::path& resourceRoot() {
     auto* dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
                                           ("fuzz-scene-" + std::to_string(::getpid())));
     std::filesystem::create_directories(*dir / "Meshes");
+    std::filesystem::create_directories(*dir / "UI");
     std::ofstream(*dir / "Meshes" / "Beads.json")
         << R"({"name": "Beads", "children": [{"name": "Glint"}],
               "components": [{"type": "Everything", "fields": {"target": {"ref": "./Glint"}}}]})";
+    std::ofstream(*dir / "UI" / "Card.json")
+        << R"({"name": "Card", "layer": "UI", "children": [{"name": "Face", "components": [
+              {"type": "Everything", "fields": {"target": {"ref": "."}, "label": "face"}}]}]})";
+    std::ofstream(*dir / "UI" / "Deck.json")
+        << R"({"name": "Deck", "children": [{"instance": "UI/Card", "name": "Top"}, {"name": "Rest"}]})";
     std::atexit([] {
       std::error_code ec;
       std::filesystem::remove_all(resourceRoot(), ec);
