@@ -28,12 +28,6 @@ inline float Channel(float n, float h6, float v, float vs) {
   return v - vs * m;
 }
 
-// A signed conversion: it has a vector instruction, the unsigned one has not.
-inline uint32_t ToByte(float c) {
-  c = c < 0.f ? 0.f : (c > 1.f ? 1.f : c);
-  return static_cast<uint32_t>(static_cast<int32_t>(c * 255.f + 0.5f));
-}
-
 static_assert(std::endian::native == std::endian::little, "pixels are packed as little-endian words");
 constexpr std::size_t kBlock = 256;  // pixels converted into a local block before the copy out
 
@@ -52,12 +46,16 @@ inline void RecolourLoop(const float* __restrict h, const float* __restrict s, c
       ss = ss * saturation;
       ss = ss - std::floor(ss);
     }
-    const float vv = v[i];
+    // Channels in byte units: with v and s in 0..1 every channel lies in 0..255.
+    ss = ss < 0.f ? 0.f : (ss > 1.f ? 1.f : ss);
+    float vv = v[i];
+    vv = vv < 0.f ? 0.f : (vv > 1.f ? 1.f : vv);
+    const float v255 = vv * 255.f;
+    const float vs255 = v255 * ss;
     const float h6 = hh * 6.f;
-    const float vs = vv * ss;
-    const uint32_t r = ToByte(Channel(5.f, h6, vv, vs));
-    const uint32_t g = ToByte(Channel(3.f, h6, vv, vs));
-    const uint32_t b = ToByte(Channel(1.f, h6, vv, vs));
+    const uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(Channel(5.f, h6, v255, vs255) + 0.5f));
+    const uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(Channel(3.f, h6, v255, vs255) + 0.5f));
+    const uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(Channel(1.f, h6, v255, vs255) + 0.5f));
     out[i] = r | (g << 8) | (b << 16) | 0xFF000000u;
   }
 }
