@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/binding.h"
@@ -74,28 +75,31 @@ struct Everything : engine::Component {
 
 struct Marker : engine::Component {};
 
+// Writes a file by renaming a finished temporary one, so processes sharing the folder never see
+// it half written.
+void writeFile(const std::filesystem::path& file, std::string_view text) {
+  const std::filesystem::path tmp = file.string() + "." + std::to_string(::getpid());
+  std::ofstream(tmp) << text;
+  std::error_code ec;
+  std::filesystem::rename(tmp, file, ec);
+}
+
+// One fixed folder shared by every run (and by the jobs of a fork-mode run), so none is left behind
+// when a run stops at a crash.
 const std::filesystem::path& resourceRoot() {
-  // Never freed: the exit handler that removes the folder runs after static destructors.
-  static const std::filesystem::path* root = [] {
-    auto* dir = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                          ("fuzz-scene-" + std::to_string(::getpid())));
-    std::filesystem::create_directories(*dir / "Meshes");
-    std::filesystem::create_directories(*dir / "UI");
-    std::ofstream(*dir / "Meshes" / "Beads.json")
-        << R"({"name": "Beads", "children": [{"name": "Glint"}],
-              "components": [{"type": "Everything", "fields": {"target": {"ref": "./Glint"}}}]})";
-    std::ofstream(*dir / "UI" / "Card.json")
-        << R"({"name": "Card", "layer": "UI", "children": [{"name": "Face", "components": [
-              {"type": "Everything", "fields": {"target": {"ref": "."}, "label": "face"}}]}]})";
-    std::ofstream(*dir / "UI" / "Deck.json")
-        << R"({"name": "Deck", "children": [{"instance": "UI/Card", "name": "Top"}, {"name": "Rest"}]})";
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(resourceRoot(), ec);
-    });
+  static const std::filesystem::path root = [] {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "slime-fuzz-scene-resources";
+    std::filesystem::create_directories(dir / "Meshes");
+    std::filesystem::create_directories(dir / "UI");
+    writeFile(dir / "Meshes" / "Beads.json", R"({"name": "Beads", "children": [{"name": "Glint"}],
+        "components": [{"type": "Everything", "fields": {"target": {"ref": "./Glint"}}}]})");
+    writeFile(dir / "UI" / "Card.json", R"({"name": "Card", "layer": "UI", "children": [{"name": "Face",
+        "components": [{"type": "Everything", "fields": {"target": {"ref": "."}, "label": "face"}}]}]})");
+    writeFile(dir / "UI" / "Deck.json",
+              R"({"name": "Deck", "children": [{"instance": "UI/Card", "name": "Top"}, {"name": "Rest"}]})");
     return dir;
   }();
-  return *root;
+  return root;
 }
 
 }  // namespace
