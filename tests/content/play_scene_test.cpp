@@ -163,8 +163,9 @@ TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
 TEST(PlayScene, TouchesReachTheSlimeExceptOnControls) {
   auto run = [](bool touch, bool onButton) {
     PlayScene p;
-    EXPECT_TRUE(p.load());
+    if (!p.load()) return std::vector<Vec3>{};
     p.frame();
+    if (!Slimer::instance) return std::vector<Vec3>{};
     Vec2 from{540, 960};
     if (onButton) from = p.find("RecButton")->getComponent<engine::ui::RectTransform>()->screenRect().center();
     for (int i = 0; i <= 6; ++i) {
@@ -178,7 +179,9 @@ TEST(PlayScene, TouchesReachTheSlimeExceptOnControls) {
   const std::vector<Vec3> idle = run(false, false);
   const std::vector<Vec3> onButton = run(true, true);
   const std::vector<Vec3> onSlime = run(true, false);
+  ASSERT_FALSE(idle.empty());
   ASSERT_EQ(idle.size(), onSlime.size());
+  ASSERT_EQ(idle.size(), onButton.size());
   float button = 0, slime = 0;
   for (size_t i = 0; i < idle.size(); ++i) {
     button = std::max(button, std::abs(onButton[i].z - idle[i].z));
@@ -194,6 +197,7 @@ TEST(PlayScene, TheHintAnimationDentsTheSlime) {
   PlayScene p;
   ASSERT_TRUE(p.load());
   p.frame();
+  ASSERT_NE(Slimer::instance, nullptr);
   Slimer& s = p.slimer();
   GameObject* onboard = p.find("OnboardPanel");
   onboard->setActive(true);
