@@ -2,13 +2,19 @@
 
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
+#include "game/data/apply/slime_apply.h"
+#include "game/sim/sim_components.h"
 
 namespace app {
 
-// Each library's registration function is called here as it arrives (game).
+// Every library's components, engine first, then the game's.
 void registerComponents(engine::Registry& registry) {
   engine::components::registerComponents(registry);
   engine::ui::registerComponents(registry);
+  game::RegisterSimComponents(registry);
+  game::RegisterDataApply(registry);
+  game::RegisterCollectionComponents(registry);
 }
 
 }  // namespace app

@@ -191,7 +191,10 @@ int run(const AppOptions& options) {
   engine::components::Camera::setScreenSize(p.platform->screenSize());
 
   int code = 0;
-  engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(0) : eng.loadScene(options.scene);
+  // The launch scene hands over to the play scene once its consent flow exists; until then the
+  // program starts in the play scene.
+  constexpr int kFirstScene = 1;
+  engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;

@@ -51,7 +51,9 @@ std::shared_ptr<void> Resources::loadErased(std::type_index kind, std::string_vi
     return nullptr;
   }
   std::string key(path);
-  if (std::find(loading_.begin(), loading_.end(), key) != loading_.end()) {
+  // Kinds share paths ("Meshes/Beads" is a template and a mesh), so the guard keys on both.
+  std::string guard = std::string(kind.name()) + '\n' + key;
+  if (std::find(loading_.begin(), loading_.end(), guard) != loading_.end()) {
     log::errorf("Resource '{}' needs itself", path);
     return nullptr;
   }
@@ -60,7 +62,7 @@ std::shared_ptr<void> Resources::loadErased(std::type_index kind, std::string_vi
     log::errorf("Resource not found: '{}' (in {})", path, root_.string());
     return nullptr;
   }
-  loading_.push_back(key);
+  loading_.push_back(guard);
   std::shared_ptr<void> r = k->second.loader(ResourceRequest{key, file, *this});
   loading_.pop_back();
   if (r) kinds_[kind].cache[key] = r;  // a failed load is tried again next time

@@ -83,7 +83,7 @@ class Resources {
 
   std::filesystem::path root_;
   std::map<std::type_index, Kind> kinds_;
-  std::vector<std::string> loading_;  // paths being loaded now (a resource that needs itself fails)
+  std::vector<std::string> loading_;  // kind and path of the resources being loaded now (a resource that needs itself fails)
 };
 
 }  // namespace engine
