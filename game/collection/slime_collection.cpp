@@ -168,6 +168,13 @@ void SlimeCollection::ShowSlimeSelection() {
   selectShown_ = Obj(s->SlimeSelectPanel) && Obj(s->SlimeSelectPanel)->activeInHierarchy();
 }
 
+void SlimeCollection::HideSlimeSelection() {
+  Slimer* s = S();
+  if (!s) return;
+  Show(Obj(s->SlimeSelectPanel), false);
+  time().setTargetFrameRate(30);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Selection grid
 
@@ -872,6 +879,7 @@ void SlimeCollection::describe(engine::ComponentInfo& info) {
       .operation("CreatePhotoList", &SlimeCollection::CreatePhotoList)
       .operation("OnChangeCategory", &SlimeCollection::OnChangeCategory)
       .operation("ShowSlimeSelection", &SlimeCollection::ShowSlimeSelection)
+      .operation("HideSlimeSelection", &SlimeCollection::HideSlimeSelection)
       .operation("OnTrainSlimeAvailableClick", &SlimeCollection::OnTrainSlimeAvailableClick)
       .operation("SetProgressBar", &SlimeCollection::SetProgressBar)
       .operation("OnLockedPanelClose", &SlimeCollection::OnLockedPanelClose)

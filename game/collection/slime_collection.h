@@ -65,6 +65,8 @@ class SlimeCollection : public engine::Component {
   void RefreshDisplayStates();
   /// Shows "SlimeSelectPanel" with fresh display states (the play view's grid button).
   void ShowSlimeSelection();
+  /// Hides "SlimeSelectPanel" and goes back to play at 30 frames a second (its back button).
+  void HideSlimeSelection();
 
   // ---- credits ----
   /// Adds (negative: takes) credits; stores the balance, shows it, pops the info panel.
