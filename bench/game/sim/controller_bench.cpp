@@ -12,6 +12,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/sim/hue.h"
+#include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -28,6 +29,7 @@ struct Play {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     game::RegisterSimComponents(eng.registry());
+    game::RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");

@@ -22,6 +22,7 @@
 #include "engine/services/folders.h"
 #include "engine/ui/ui.h"
 #include "game/sim/shaders/slime_shader.h"
+#include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "engine/components/audio_source.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
   game::RegisterSimComponents(eng.registry());
+    game::RegisterCollectionComponents(eng.registry());
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;

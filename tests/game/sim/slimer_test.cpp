@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
 #include "game/util/scene_utils.h"
 
@@ -35,6 +36,7 @@ struct PlayScene {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     RegisterSimComponents(eng.registry());
+    game::RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     GameConstants::IsDemo = true;
