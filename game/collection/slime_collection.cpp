@@ -148,6 +148,11 @@ GameObject* SlimeCollection::Obj(ObjectId id) const { return id ? scene().resolv
 void SlimeCollection::update() {
   // The grid's display states follow the balance each time the selection screen comes up.
   Slimer* s = Slimer::instance;
+  // The balance is on screen from the first frame (start-up reads it after the grid is built).
+  if (s && !creditShown_) {
+    creditShown_ = true;
+    SetText(Obj(s->CreditText), FormatCredit(s->credits));
+  }
   GameObject* panel = s ? Obj(s->SlimeSelectPanel) : nullptr;
   const bool shown = panel && panel->activeInHierarchy();
   if (shown && !selectShown_) RefreshDisplayStates();

@@ -145,7 +145,8 @@ class SlimeCollection : public engine::Component {
   void BuildGrid(bool photo);
   Slimer* S() const;
   engine::GameObject* Obj(engine::ObjectId id) const;
-  bool selectShown_ = false;
+  bool selectShown_ = false;  // SlimeSelectPanel was on screen at the last update
+  bool creditShown_ = false;  // the balance was written to CreditText
 };
 
 /// Registers "SlimeCollection" and plugs the collection into the controller's seams.

@@ -21,6 +21,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/ui.h"
+#include "game/collection/catalogue.h"
 #include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_storage.h"
@@ -104,7 +105,10 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   std::filesystem::create_directories(SlimeStorage::GetPersistentIconFname(mine).parent_path());
   ASSERT_TRUE(engine::writeFileAtomic(SlimeStorage::GetPersistentIconFname(mine), testing::JpegBytes(64, 64)).ok);
 
+  engine::services().preferences().setInt("credits", 250);
+
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  p.Frame();
   p.Frame();
   ASSERT_NE(Slimer::instance, nullptr);
   ASSERT_NE(SlimeCollection::instance, nullptr);
@@ -121,6 +125,7 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   EXPECT_EQ(sticky.cost, 1000);
   EXPECT_EQ(sticky.DisplayState(p.S().credits), SlimeDisplayState::Locked);
   EXPECT_TRUE(p.Obj(sticky.LockedPanel)->activeSelf());
+  EXPECT_EQ(p.Obj(p.S().CreditText)->getComponent<engine::ui::Text>()->text, "250");
 
   // Play: drag the finger up and down the slime for five and a half seconds, then lift.
   const float x = 540;
@@ -131,7 +136,8 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   }
   p.Touch(engine::TouchPhase::Up, x, 700);
   const int earned = p.S().credits;
-  EXPECT_GE(earned, 5 * Slimer::MOVEMENT_CREDIT + Slimer::FINGER_UP_CREDIT);
+  EXPECT_GE(earned - 250, 5 * Slimer::MOVEMENT_CREDIT + Slimer::FINGER_UP_CREDIT);
+  EXPECT_EQ(p.Obj(p.S().CreditText)->getComponent<engine::ui::Text>()->text, FormatCredit(earned));
   EXPECT_EQ(engine::services().preferences().getInt("credits"), earned);
 
   // Two lifts 0.3 s apart pay once; a lift 0.6 s after that pays again. Movement credits may
