@@ -50,7 +50,17 @@ class Loader {
   const std::string& error() const { return error_; }
   std::vector<GameObject*> roots, templates;
 
+  /// Builds one object and its subtree; nesting is bounded so a hostile file cannot exhaust the stack.
   bool build(const json& j, GameObject* parent, const std::string& parentPath, GameObject*& out) {
+    if (depth_ >= kMaxDepth)
+      return fail("object '" + parentPath + "'", "objects nested more than " + std::to_string(kMaxDepth) + " deep");
+    ++depth_;
+    bool ok = buildObject(j, parent, parentPath, out);
+    --depth_;
+    return ok;
+  }
+
+  bool buildObject(const json& j, GameObject* parent, const std::string& parentPath, GameObject*& out) {
     if (!j.is_object()) return fail(parentPath.empty() ? "objects" : "object '" + parentPath + "'", "expected an object");
     if (j.contains("instance")) return buildInstance(j, parent, parentPath, out);
     if (!j.contains("name") || !j["name"].is_string())
@@ -157,6 +167,9 @@ class Loader {
   void nameTemplate(const std::string& name, GameObject* o) { templateNames_[name] = o->id(); }
 
  private:
+  static constexpr int kMaxDepth = 256;  // deepest object nesting a file may have
+  int depth_ = 0;
+
   struct Built {
     GameObject* object;
     const json* node;

@@ -296,3 +296,15 @@ TEST_F(SceneFiles, BadInstanceEntriesFailTheLoadNamingTheTemplate) {
     EXPECT_EQ(scene().objectCount(), before) << c.text;
   }
 }
+
+TEST_F(SceneFiles, DeeplyNestedObjectsFailCleanly) {
+  std::string text = R"({"objects": [)";
+  for (int i = 0; i < 5000; ++i) text += R"({"name": "a", "children": [)";
+  text += R"({"name": "b"})";
+  for (int i = 0; i < 5000; ++i) text += "]}";
+  text += "]}";
+  LoadResult r = loadSceneText(*engine, text, "deep.json");
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.error.find("nested more than"), std::string::npos);
+  EXPECT_TRUE(scene().roots().empty());
+}
