@@ -10,7 +10,9 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/ui/controls.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
 
 namespace game::GameUtils {
 
@@ -93,6 +95,42 @@ void SetPixelArea(engine::Texture& texture, float x, float y, ColorRGBA c, int s
 
 void SetPixelArea(engine::Texture& texture, Vec2 position, ColorRGBA colour, int size) {
   SetPixelArea(texture, position.x, position.y, colour, size);
+}
+
+namespace {
+engine::ui::PointerEvent PointerAt(GameObject& o) {
+  engine::ui::PointerEvent e;
+  if (auto* rt = o.getComponent<engine::ui::RectTransform>()) e.position = rt->localToScreen().apply({0, 0});
+  return e;
+}
+}  // namespace
+
+void TriggerPointerEnterDownUpEvents(GameObject* object) {
+  // The toolkit has no hover state, so the enter part has nothing to reach.
+  TriggerPointerDownEvent(object);
+  TriggerPointerUpEvent(object);
+  if (!object) return;
+  if (auto* s = object->getComponent<engine::ui::Selectable>()) s->pointerClick(PointerAt(*object));
+}
+
+void TriggerPointerDownEvent(GameObject* object) {
+  if (!object) return;
+  if (auto* s = object->getComponent<engine::ui::Selectable>()) s->pointerDown(PointerAt(*object));
+}
+
+void TriggerPointerUpEvent(GameObject* object) {
+  if (!object) return;
+  if (auto* s = object->getComponent<engine::ui::Selectable>()) s->pointerUp(PointerAt(*object));
+}
+
+void PositionRectTransform(GameObject* panel, Vec3 worldPosition, engine::components::Camera* camera) {
+  if (!panel || !camera) return;
+  auto* rt = panel->getComponent<engine::ui::RectTransform>();
+  if (!rt) return;
+  // The cameras here always draw over the whole screen: viewport (0, 0, 1, 1), centre (0.5, 0.5).
+  const Vec3 v = camera->worldToViewportPoint(worldPosition);
+  constexpr float x = 0, y = 0, w = 1, h = 1, cx = x + w * 0.5f, cy = y + h * 0.5f;
+  rt->setAnchors({cx + w * (v.x - cx), cy + h * (v.y - cy)});
 }
 
 engine::components::Camera* MainCamera() { return engine::components::Camera::main(); }

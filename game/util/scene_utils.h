@@ -61,6 +61,17 @@ Rect TransformRect(engine::GameObject* node, Rect rect);
 void SetPixelArea(engine::Texture& texture, float x, float y, ColorRGBA colour, int size);
 void SetPixelArea(engine::Texture& texture, Vec2 position, ColorRGBA colour, int size);
 
+/// Sends the object's control a simulated tap: pointer enter, down, then up (which clicks a
+/// button); nothing for an object without a control.
+void TriggerPointerEnterDownUpEvents(engine::GameObject* object);
+/// Only the pointer-down part of a tap.
+void TriggerPointerDownEvent(engine::GameObject* object);
+/// Only the pointer-up part of a tap.
+void TriggerPointerUpEvent(engine::GameObject* object);
+/// Anchors an interface panel (both anchor corners) at the camera's viewport point of a scene
+/// position, so the panel sits over that point.
+void PositionRectTransform(engine::GameObject* panel, Vec3 worldPosition, engine::components::Camera* camera);
+
 // ---- Screen tests --------------------------------------------------------------------------
 
 /// The scene's main camera (tagged "MainCamera"), or null.

@@ -112,3 +112,26 @@ TEST(ChildSlime, TiltMatchesTheEnginesEulerOrder) {
 
 }  // namespace
 }  // namespace game
+
+#include "engine/ui/controls.h"
+
+namespace game {
+namespace {
+
+TEST(SceneUtils, SimulatedTapClicksAButtonOnce) {
+  engine::Engine eng;
+  GameObject* o = eng.scene().createObject("Button");
+  auto* button = o->addComponent<engine::ui::Button>();
+  int clicks = 0;
+  button->addListener([&] { ++clicks; });
+  GameUtils::TriggerPointerEnterDownUpEvents(o);
+  EXPECT_EQ(clicks, 1);
+  GameUtils::TriggerPointerDownEvent(o);
+  GameUtils::TriggerPointerUpEvent(o);
+  EXPECT_EQ(clicks, 1) << "down and up alone do not click";
+  GameUtils::TriggerPointerEnterDownUpEvents(eng.scene().createObject("Plain"));  // no control: nothing
+  GameUtils::TriggerPointerEnterDownUpEvents(nullptr);
+}
+
+}  // namespace
+}  // namespace game
