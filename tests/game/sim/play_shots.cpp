@@ -70,7 +70,13 @@ int main(int argc, char** argv) {
   }
   engine::components::setInput(&input);
   engine::components::Camera::setScreenSize(platform->screenSize());
-  eng.setHooks({.input = [&] { input.update(0.025f); },
+  engine::ui::init();
+  render.setOverlay([&] { engine::ui::draw(eng.scene(), platform->screenSize()); });
+  eng.setHooks({.input =
+                    [&] {
+                      input.update(0.025f);
+                      engine::ui::processInput(eng.scene(), input, platform->screenSize());
+                    },
                 .render = [&] { render.render(eng.scene(), platform->screenSize()); }});
   if (auto r = eng.loadScene(content / "scenes/play.json"); !r) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
@@ -103,6 +109,7 @@ int main(int argc, char** argv) {
   }
   eng.scene().clearAll();
   engine::components::setInput(nullptr);
+  engine::ui::releaseGpu();
   render.shutdown();
   return code;
 }
