@@ -856,10 +856,13 @@ void SlimeCollection::OnSave() {
   const auto listPath = engine::folders().appFiles / SLIME_LIST_FILE;
   const UrlLoadResult list = GameUtils::ReadFromFile(listPath.string());
   std::string text = list.error.empty() ? list.bytes : std::string();
-  for (const std::string& line : SplitCatalogueList(text).lines) {
-    if (std::string_view(line).substr(0, line.find(';')) == *name) {
-      CreateSlimeList();
-      return;
+  const CatalogueLines lines = SplitCatalogueList(text);
+  for (const auto* group : {&lines.lines, &lines.development}) {
+    for (const std::string& line : *group) {
+      if (std::string_view(line).substr(0, line.find(';')) == *name) {
+        CreateSlimeList();
+        return;
+      }
     }
   }
   if (!text.empty() && text.back() != '\n') text += '\n';

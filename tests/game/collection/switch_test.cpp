@@ -214,6 +214,46 @@ TEST(Deleting, PhotoSlimesFromThePhotoGrid) {
   EXPECT_EQ(g.coll->slimeListElems[0].name, "other");
 }
 
+TEST(AuthoringSave, ListsANewSlimeOnceAndRefusesNamesOutsideTheFolders) {
+  GridScene g(/*authoring=*/true);
+  g.WriteList("!Classic\nB;10\n__dev\n");
+  auto list = [&] { return engine::readFile(g.app.path / "SlimeList.txt").bytes; };
+  g.slimer->velocityDecay = 0.321f;
+  g.slimer->slimeName = "fresh";
+  g.coll->OnSave();
+  g.coll->OnSave();
+  EXPECT_EQ(list(), "!Classic\nB;10\n__dev\nfresh\n");
+  auto saved = SlimeStorage::GetCurrentSlime("fresh");
+  ASSERT_TRUE(saved);
+  EXPECT_FLOAT_EQ(saved->velocityDecay, 0.321f);
+  EXPECT_TRUE(std::filesystem::exists(g.app.path / "Slimes/fresh.slm"));
+  EXPECT_EQ(Entry(*g.coll, "fresh").cost, 0);  // the grid was rebuilt with it
+
+  // Names already listed (development lines too) are not listed again.
+  for (const char* listed : {"B", "__dev"}) {
+    g.slimer->slimeName = listed;
+    g.coll->OnSave();
+  }
+  EXPECT_EQ(list(), "!Classic\nB;10\n__dev\nfresh\n");
+
+  engine::log::Capture log;
+  for (const char* bad : {"../escape", "a/b", ".."}) {
+    g.slimer->slimeName = bad;
+    g.coll->OnSave();
+    g.coll->OnLoad();
+  }
+  EXPECT_TRUE(log.contains("refused slime name"));
+  EXPECT_FALSE(std::filesystem::exists(g.app.path / "escape.slm"));
+  EXPECT_FALSE(std::filesystem::exists(g.app.path / "Slimes/a"));
+  EXPECT_EQ(list(), "!Classic\nB;10\n__dev\nfresh\n");
+
+  // Loading by the authoring field applies the file.
+  g.slimer->velocityDecay = 0.9f;
+  g.slimer->slimeName = "fresh";
+  g.coll->OnLoad();
+  EXPECT_FLOAT_EQ(g.slimer->velocityDecay, 0.321f);
+}
+
 TEST(ElapsedTimer, LapsTotalsAndResets) {
   double t = 10;
   ElapsedTimer timer = ElapsedTimer::Start([&] { return t; });
