@@ -20,6 +20,7 @@
 #include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
 #include "game/sim/shaders/slime_shader.h"
+#include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -35,6 +36,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
   game::RegisterSimComponents(eng.registry());
+  game::RegisterCollectionComponents(eng.registry());
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());
   game::RegisterSlimeShader(render.renderer().shaders());
@@ -84,10 +86,10 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   engine::GameObject* onboard = eng.scene().find("OnboardPanel");
   onboard->setActive(true);
   onboard->getComponent<engine::ui::Animator>()->Play("FingerSwipe");
-  frames(40);
+  frames(30);
   shoot("real-hint.png");
   onboard->setActive(false);
-  frames(80);
+  frames(20);
   // A drag across the middle.
   pending.push_back({0, engine::TouchPhase::Down, {200, 420}});
   frames(1);
@@ -97,7 +99,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   }
   shoot("real-drag.png");
   pending.push_back({0, engine::TouchPhase::Up, {340, 480}});
-  frames(60);
+  frames(10);
   eng.scene().find("Menu")->setActive(true);
   shoot("real-menu.png");
   eng.scene().clearAll();

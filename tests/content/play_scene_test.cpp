@@ -22,8 +22,10 @@
 #include "engine/input/input.h"
 #include "engine/services/services.h"
 #include "engine/ui/animator.h"
+#include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -45,6 +47,7 @@ struct PlayScene {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     game::RegisterSimComponents(eng.registry());
+    game::RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
     game::GameConstants::IsDemo = true;
@@ -156,6 +159,15 @@ TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
   EXPECT_TRUE(p.find("CreditText")->activeInHierarchy());
   EXPECT_TRUE(p.find("RecButton")->activeInHierarchy());
   EXPECT_TRUE(s.isPlayMode());
+
+  // The grid was built from the canvas's templates: the player's header, the create button, then
+  // the catalogue's headers and entries.
+  GameObject* grid = p.find("SlimeGrid");
+  ASSERT_GE(grid->children().size(), 3u);
+  EXPECT_EQ(grid->children()[0]->getComponentInChildren<engine::ui::Text>(true)->text, "My Slimes");
+  EXPECT_NE(grid->children()[1]->findDeep("Label"), nullptr);
+  EXPECT_TRUE(std::any_of(grid->children().begin(), grid->children().end(),
+                          [](GameObject* c) { return c->findDeep("LockedPanel") != nullptr; }));
 }
 
 // A drag in the middle of the screen dents the slime; the same drag starting on the record button

@@ -22,6 +22,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
 #include "tools/scene-gen/scene_gen.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct PlayCanvas : ::testing::Test {
   void SetUp() override {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
+    game::RegisterCollectionComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
         {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}}}},

@@ -23,6 +23,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ struct Pictures : ::testing::Test {
     engine::ui::registerComponents(engine->registry());
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
+    game::RegisterCollectionComponents(engine->registry());
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
