@@ -424,11 +424,13 @@ void Slimer::AnalyseTexture() {
   engine::Material* m = r ? r->material() : nullptr;
   std::shared_ptr<engine::Texture> tex = m ? m->mainTexture() : nullptr;
   if (!tex) return;
+  analysedTexture_ = tex.get();  // also when unreadable: asked once, not every frame
   auto readable = GameUtils::TextureToReadable(*tex);
   if (!readable || readable->image().empty()) {
     engine::log::warningf("Slimer: the body texture \"{}\" cannot be read", tex->name());
     return;
   }
+  analysedTexture_ = readable.get();
   reusablePixels = readable->image().pixels;
   GetPixelHSVs(reusablePixels, defaultHSVs);
   // The readable copy becomes the material's texture, so recolouring can write it.
@@ -752,7 +754,11 @@ void Slimer::FrameStep() {
     }
   }
 
-  // 18. Hue.
+  // 18. Hue. A body texture put in place by other code is analysed before it is recoloured,
+  // so a recolouring never writes the previous texture's pixels into it.
+  if (MeshRenderer* r = bodyRenderer(); r && r->material()) {
+    if (const auto& tex = r->material()->mainTexture(); tex && tex.get() != analysedTexture_) AnalyseTexture();
+  }
   const float h = overrideTextureHue ? textureHue : defaultTextureHue;
   if (h != currentTextureHue) ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
 

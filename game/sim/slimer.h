@@ -216,7 +216,8 @@ class Slimer : public engine::Component {
 
   /// Gives the body renderer `material` (as its own copy) and analyses its main texture.
   void SetBodyMaterial(const std::shared_ptr<engine::Material>& material);
-  /// Analyses the body material's main texture for recolouring (a rebuild does this).
+  /// Analyses the body material's main texture for recolouring (a rebuild does this, and the
+  /// frame step does it whenever the body shows a texture other than the analysed one).
   void AnalyseTexture();
   /// Recolours the body texture: hue -1 keeps hues; saturation -1 or 0 keeps saturation.
   void ChangeTextureHueSaturation(float hue, float saturation);
@@ -273,6 +274,7 @@ class Slimer : public engine::Component {
   sim::Profile profile_;
   std::vector<sim::Touch> touches_;      // this frame's touches in body space (reused)
   std::vector<uint32_t> meshTris_;       // kernel triangles for the mesh
+  const engine::Texture* analysedTexture_ = nullptr;  // the body texture the pixel data belong to
   bool warnedCredits_ = false;
   bool warnedNoCamera_ = false;
 };

@@ -236,6 +236,17 @@ TEST(Slimer, ANewBodyMaterialIsAnalysed) {
   const engine::Image& img = renderer->material()->mainTexture()->image();
   EXPECT_EQ(s.reusablePixels, img.pixels) << "the pixels kept are the new material's";
   EXPECT_NEAR(s.defaultTextureHue, GetAverageHue(img.pixels), 1e-6f);
+
+  // A material put on the renderer by other code is analysed before the next recolouring.
+  auto other = p.eng.resources().load<engine::Material>("Materials/Slime_Lava")->copy();
+  renderer->setMaterials({other});
+  s.overrideTextureHue = true;
+  s.textureHue = 0.6f;
+  p.Frame();
+  const auto source = p.eng.resources().load<engine::Material>("Materials/Slime_Lava")->mainTexture();
+  EXPECT_NEAR(s.defaultTextureHue, GetAverageHue(source->image().pixels), 1e-6f);
+  EXPECT_EQ(s.currentTextureHue, 0.6f);
+  EXPECT_EQ(s.defaultHSVs.size(), static_cast<size_t>(source->width()) * source->height());
 }
 
 TEST(Slimer, BatchedBuildCounts) {
