@@ -84,10 +84,12 @@ TEST(SlimeGrid, ThreeLineListGivesHeadersCreateButtonAndEntries) {
   EXPECT_TRUE(g.Child(kids[4], "AvailablePanel")->activeSelf());
 
   // A rebuild replaces every child.
+  const engine::ObjectId oldC = kids[4]->id();
   g.coll->CreateSlimeList();
   g.Flush();
   EXPECT_EQ(g.grid->childCount(), 5u);
-  EXPECT_NE(g.GridChildren()[4]->id(), kids[4]->id());
+  EXPECT_EQ(g.sc.resolve(oldC), nullptr);
+  EXPECT_NE(g.GridChildren()[4]->id(), oldC);
 }
 
 TEST(SlimeGrid, CommentsDevelopmentEntriesAndHeaderTitles) {
