@@ -4,16 +4,16 @@
 // played, left to settle for a moment, and saved with the authoring save (slime file and icon).
 // Entry names are the built-in labels in lower case with "-" for spaces; "sticky-blue" is
 // "Blue Marble" and "__photo-base" is "Photo".
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <unistd.h>
-#include <string>
-
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/audio/audio_device.h"
 #include "engine/components/camera.h"
@@ -47,7 +47,7 @@ std::string Slug(std::string_view label) {
 }
 
 const std::map<std::string, std::string, std::less<>> kAliases{{"sticky-blue", "blue-marble"},
-                                                                {"__photo-base", "photo"}};
+                                                               {"__photo-base", "photo"}};
 
 }  // namespace
 
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   CLI::App cli{"The catalogue's slime files and icons, saved by the play scene's authoring save"};
   cli.add_option("--root", root, "repository root (content/ below it)");
   cli.add_option("--out", out, "app-files folder holding SlimeList.txt (default: <root>/content/app-files)");
-  cli.add_option("--settle", settleFrames, "frames each slime plays before it is saved")->check(CLI::Range(0, 400));
+  cli.add_option("--settle", settleFrames, "frames each slime plays before it is saved")
+      ->check(CLI::Range(0, 400));
   CLI11_PARSE(cli, argc, argv);
   if (out.empty()) out = root / "content/app-files";
 
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
     fs::remove_all(out / sub, ec);
     fs::create_directories(out / sub, ec);
   }
-  engine::setFolders({.data = data, .appFiles = out, .resources = root / "content/resources", .temp = data / "tmp",
+  engine::setFolders({.data = data,
+                      .appFiles = out,
+                      .resources = root / "content/resources",
+                      .temp = data / "tmp",
                       .authoring = true});
 
   engine::services().resetToDefaults();
@@ -117,7 +121,8 @@ int main(int argc, char** argv) {
   if (code == 0) frame();
   game::Slimer* s = game::Slimer::instance;
   if (code == 0 && (!s || s->slimeData.empty())) {
-    std::fprintf(stderr, "slime-build-catalogue: the play scene has no slime controller or no built-in slimes\n");
+    std::fprintf(stderr,
+                 "slime-build-catalogue: the play scene has no slime controller or no built-in slimes\n");
     code = 2;
   }
 
@@ -128,7 +133,8 @@ int main(int argc, char** argv) {
       const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
       if (j.is_object() && j.contains("SlimeLabels") && j["SlimeLabels"].is_array())
         for (size_t i = 0; i < j["SlimeLabels"].size(); ++i)
-          if (j["SlimeLabels"][i].is_string()) byName.emplace(Slug(j["SlimeLabels"][i].get<std::string>()), int(i));
+          if (j["SlimeLabels"][i].is_string())
+            byName.emplace(Slug(j["SlimeLabels"][i].get<std::string>()), int(i));
     }
     game::SlimeCollection& coll = game::SlimeCollection::For(*s);
     const game::CatalogueLines lines = game::SplitCatalogueList(list.bytes);
@@ -146,7 +152,8 @@ int main(int argc, char** argv) {
         continue;
       }
       coll.PlaySlimeWithIndex(found->second);
-      if (engine::GameObject* o = s->OnboardPanel ? eng.scene().resolve(s->OnboardPanel) : nullptr) o->setActive(false);
+      if (engine::GameObject* o = s->OnboardPanel ? eng.scene().resolve(s->OnboardPanel) : nullptr)
+        o->setActive(false);
       s->SlimeIsInMove = false;
       for (int k = 0; k < settleFrames; ++k) frame();
       s->slimeName = item.name;

@@ -30,8 +30,8 @@ CatalogueLines SplitCatalogueList(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> BuildItemList(const std::vector<std::string>& playerNames, const CatalogueLines& list,
-                                       bool authoring) {
+std::vector<std::string> BuildItemList(const std::vector<std::string>& playerNames,
+                                       const CatalogueLines& list, bool authoring) {
   std::vector<std::string> items;
   items.reserve(1 + playerNames.size() + list.lines.size() + list.development.size() + 1);
   items.emplace_back(MY_SLIMES_HEADER);
@@ -46,7 +46,8 @@ std::vector<std::string> BuildItemList(const std::vector<std::string>& playerNam
 
 std::string SanitizeSlimeName(std::string_view name, bool dropExtension) {
   name = TrimSpaces(name);
-  if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos)
+    name.remove_prefix(slash + 1);
   if (dropExtension) {
     // The last extension only; a name that is all extension (".slm") keeps nothing.
     if (const size_t dot = name.rfind('.'); dot != std::string_view::npos && name != "." && name != "..")
@@ -97,8 +98,10 @@ std::string GetSlimeLabel(std::string_view name) {
   enc = enc.substr(0, enc.find('@'));
   std::string b64(enc);
   for (char& c : b64) {
-    if (c == '-') c = '+';
-    else if (c == '_') c = '/';
+    if (c == '-')
+      c = '+';
+    else if (c == '_')
+      c = '/';
   }
   std::optional<std::string> text = GameUtils::Base64Decode(b64);
   if (!text) {

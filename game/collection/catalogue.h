@@ -49,8 +49,8 @@ CatalogueLines SplitCatalogueList(std::string_view text);
 
 /// The grid's item list: the "My Slimes" header, the player's slime names, the list's lines, and
 /// in the authoring environment the development header and lines (when there are any).
-std::vector<std::string> BuildItemList(const std::vector<std::string>& playerNames, const CatalogueLines& list,
-                                       bool authoring);
+std::vector<std::string> BuildItemList(const std::vector<std::string>& playerNames,
+                                       const CatalogueLines& list, bool authoring);
 
 /// Classifies and parses one item (comments and headers are tested after trimming spaces).
 CatalogueItem ParseCatalogueItem(std::string_view line);

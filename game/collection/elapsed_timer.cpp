@@ -38,7 +38,8 @@ void ElapsedTimer::InitDuration() { now = Read(); }
 engine::AnalyticsResult AnalyticsEvent(std::string_view name, const engine::AnalyticsFields& eventData) {
   const engine::AnalyticsResult code = engine::services().analytics().send(name, eventData);
   if (code != engine::AnalyticsResult::Success)
-    engine::log::warningf("Analytics event failed for '{}'. Result: {}", name, engine::analyticsResultName(code));
+    engine::log::warningf("Analytics event failed for '{}'. Result: {}", name,
+                          engine::analyticsResultName(code));
   return code;
 }
 

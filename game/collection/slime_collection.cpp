@@ -9,6 +9,7 @@
 
 #include "engine/components/audio_source.h"
 #include "engine/components/camera.h"
+#include "engine/components/context.h"
 #include "engine/components/light.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -17,7 +18,6 @@
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
-#include "engine/components/context.h"
 #include "engine/gfx/image.h"
 #include "engine/input/input.h"
 #include "engine/services/files.h"
@@ -130,7 +130,8 @@ void SlimeCollection::onDestroy() {
 }
 
 SlimeCollection& SlimeCollection::For(Slimer& slimer) {
-  if (instance && &instance->scene() == &slimer.scene() && !instance->gameObject().destroyRequested()) return *instance;
+  if (instance && &instance->scene() == &slimer.scene() && !instance->gameObject().destroyRequested())
+    return *instance;
   if (auto* c = slimer.gameObject().getComponent<SlimeCollection>()) return *c;
   auto* c = slimer.gameObject().addComponent<SlimeCollection>();
   instance = c;
@@ -211,9 +212,8 @@ void SlimeCollection::BuildGrid(bool photo) {
   // 2, 3. The item list.
   const std::string ext = photo ? ".Photo" : ".slm";
   std::vector<std::string> playerNames;
-  for (const auto& file : engine::listFiles(photo ? SlimeStorage::GetPersistentFilePathPhoto()
-                                                  : SlimeStorage::GetPersistentFilePath(),
-                                            ext)) {
+  for (const auto& file : engine::listFiles(
+           photo ? SlimeStorage::GetPersistentFilePathPhoto() : SlimeStorage::GetPersistentFilePath(), ext)) {
     std::string name = SanitizeSlimeName(file.filename().string());
     if (!name.empty()) playerNames.push_back(std::move(name));
   }
@@ -239,7 +239,8 @@ void SlimeCollection::BuildGrid(bool photo) {
       }
       PlannedEntry p{.name = item.name, .cost = item.price};
       const auto icon = SlimeStorage::GetPersistentIconFname(p.name);
-      const auto file = photo ? SlimeStorage::GetPersistentPhotoFname(p.name) : SlimeStorage::GetPersistentFname(p.name);
+      const auto file =
+          photo ? SlimeStorage::GetPersistentPhotoFname(p.name) : SlimeStorage::GetPersistentFname(p.name);
       std::error_code ec;
       p.deletable = std::filesystem::exists(icon, ec) && std::filesystem::exists(file, ec);
       p.iconPath = p.deletable ? icon : SlimeStorage::GetAssetIconFname(p.name);
@@ -328,8 +329,8 @@ void SlimeCollection::BuildGrid(bool photo) {
   res.releaseUnused();
 }
 
-engine::Sequence SlimeCollection::MoveRectTransformToAnchoredPos(ObjectId panel, engine::Scene& sc, Vec2 target,
-                                                                 float duration) {
+engine::Sequence SlimeCollection::MoveRectTransformToAnchoredPos(ObjectId panel, engine::Scene& sc,
+                                                                 Vec2 target, float duration) {
   auto rect = [&]() -> engine::ui::RectTransform* {
     GameObject* o = sc.resolve(panel);
     return o ? o->getComponent<engine::ui::RectTransform>() : nullptr;
@@ -369,8 +370,10 @@ void SlimeCollection::OnChangeCategory(const std::string& category) {
     return;
   }
   float pad = 0;
-  if (auto* v = g->getComponent<engine::ui::VerticalLayoutGroup>()) pad = std::trunc(v->padding.bottom);
-  else if (auto* gl = g->getComponent<engine::ui::GridLayoutGroup>()) pad = std::trunc(gl->padding.bottom);
+  if (auto* v = g->getComponent<engine::ui::VerticalLayoutGroup>())
+    pad = std::trunc(v->padding.bottom);
+  else if (auto* gl = g->getComponent<engine::ui::GridLayoutGroup>())
+    pad = std::trunc(gl->padding.bottom);
   const float y = h->transform().localPosition().y;
   const Vec2 target{gr->anchoredPosition.x, -pad - y};
   const float height = gr->height();
@@ -388,8 +391,8 @@ void SlimeCollection::AddCredits(int count) {
   if (!s) return;
   // 1. The balance saturates instead of wrapping.
   const int64_t sum = static_cast<int64_t>(s->credits) + count;
-  s->credits = static_cast<int>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+  s->credits = static_cast<int>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
   engine::services().preferences().setInt("credits", s->credits);
   // 2.
   SetText(Obj(s->CreditText), FormatCredit(s->credits));
@@ -435,8 +438,10 @@ void SlimeCollection::OnLockedSlimeClick(const SlimeUIElement& entry) {
   SetText(GameUtils::FindDeepChild(panel, "PriceText"), FormatCredit(entry.cost));
   if (GameObject* o = GameUtils::FindDeepChild(panel, "CreditSlider"))
     if (auto* slider = o->getComponent<engine::ui::Slider>())
-      slider->setValue(entry.cost != 0 ? std::clamp(static_cast<float>(static_cast<double>(s->credits) / entry.cost), 0.f, 1.f)
-                                       : 1.f);
+      slider->setValue(
+          entry.cost != 0
+              ? std::clamp(static_cast<float>(static_cast<double>(s->credits) / entry.cost), 0.f, 1.f)
+              : 1.f);
   Show(panel, true);
 }
 
@@ -541,13 +546,16 @@ void SlimeCollection::OnChangeSlime(const SlimeUIElement& entry) {
   int32_t purchased = 0, users = 0;
   for (const SlimeUIElement& e : slimeListElems) {
     const bool isUser = e.name.starts_with(user);
-    if (isUser) ++users;
-    else if (e.cost > 0 && e.IsPurchased()) ++purchased;
+    if (isUser)
+      ++users;
+    else if (e.cost > 0 && e.IsPurchased())
+      ++purchased;
   }
-  AnalyticsEvent("ChangeSlime", {{"slime", s->slimeName.starts_with(user) ? std::string("user") : s->slimeName},
-                                 {"FPS", int32_t{s->GetRoundedFPS()}},
-                                 {"purchased", purchased},
-                                 {"user", users}});
+  AnalyticsEvent("ChangeSlime",
+                 {{"slime", s->slimeName.starts_with(user) ? std::string("user") : s->slimeName},
+                  {"FPS", int32_t{s->GetRoundedFPS()}},
+                  {"purchased", purchased},
+                  {"user", users}});
   // 6, 7.
   Show(Obj(s->SlimeSelectPanel), false);
   Show(Obj(s->InfoPanel), true);
@@ -572,7 +580,9 @@ namespace {
 
 void PlayHandAnimation(Slimer& s, engine::Scene& sc) {
   if (!GameConstants::IsDemo) return;
-  const char* state = GameConstants::PlayDemoAnimtion ? "DemoFinger1" : GameConstants::PlayDefaultAnimtion ? "FingerSwipe" : nullptr;
+  const char* state = GameConstants::PlayDemoAnimtion      ? "DemoFinger1"
+                      : GameConstants::PlayDefaultAnimtion ? "FingerSwipe"
+                                                           : nullptr;
   if (!state) return;
   GameObject* onboard = s.OnboardPanel ? sc.resolve(s.OnboardPanel) : nullptr;
   if (!onboard) return;
@@ -633,10 +643,12 @@ void SlimeCollection::PlaySlimeWithIndexPhoto(int index, std::shared_ptr<engine:
   s->slimeName = SlimeStorage::CreateUserFname("");
   if (texture) {
     std::shared_ptr<engine::Texture> readable = GameUtils::TextureToReadable(*texture);
-    std::optional<std::vector<uint8_t>> jpeg = readable ? engine::encodeJpeg(readable->image(), ICON_QUALITY) : std::nullopt;
+    std::optional<std::vector<uint8_t>> jpeg =
+        readable ? engine::encodeJpeg(readable->image(), ICON_QUALITY) : std::nullopt;
     const auto path = SlimeStorage::GetPersistentTexuresFname(s->slimeName);
     const engine::FileStatus st =
-        jpeg ? engine::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
+        jpeg ? engine::writeFileAtomic(
+                   path, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()))
              : engine::FileStatus::failure("the photo does not encode as JPEG");
     if (!st) engine::log::errorf("Unable to write the photo texture {}: {}", path.string(), st.error);
   }
@@ -655,7 +667,8 @@ void SlimeCollection::PlaySelectedSlime(GameObject* target) {
   std::optional<SlimeData> d = name ? SlimeStorage::GetCurrentSlime(*name) : std::nullopt;
   if (!d) {
     // Nothing to play: the current slime stays on screen.
-    engine::log::warningf("PlaySelectedSlime: no definition for \"{}\"; the current slime stays", target->name());
+    engine::log::warningf("PlaySelectedSlime: no definition for \"{}\"; the current slime stays",
+                          target->name());
     Show(Obj(s->Loading), false);
     return;
   }
@@ -676,13 +689,15 @@ void SlimeCollection::PlaySelectedPhotoSlime(GameObject* target) {
   const std::optional<std::string> name = SafeName(target->name(), "PlaySelectedPhotoSlime");
   std::optional<SlimeData> d = name ? SlimeStorage::GetCurrentSlime(*name) : std::nullopt;
   if (!d) {
-    engine::log::warningf("PlaySelectedPhotoSlime: no definition for \"{}\"; the current slime stays", target->name());
+    engine::log::warningf("PlaySelectedPhotoSlime: no definition for \"{}\"; the current slime stays",
+                          target->name());
     Show(Obj(s->Loading), false);
     return;
   }
   Apply(*d, *s);
   const int i = s->defaultSlimeIndex;
-  std::shared_ptr<engine::Material> m = i >= 0 && i < static_cast<int>(s->SlimeMaterials.size()) ? s->SlimeMaterials[i] : nullptr;
+  std::shared_ptr<engine::Material> m =
+      i >= 0 && i < static_cast<int>(s->SlimeMaterials.size()) ? s->SlimeMaterials[i] : nullptr;
   if (m) m->setTexture("_MainTex", GetCurrentTexture(*name));
   DressBody(*s, i, *d, d->SoundIndex);
   Show(Obj(s->Menu), false);
@@ -695,7 +710,8 @@ std::shared_ptr<engine::Texture> SlimeCollection::GetCurrentTexture(const std::s
   if (!r.error.empty()) engine::log::warningf("Error loading icon file - {}: {}", path.string(), r.error);
   std::optional<engine::Image> img =
       r.bytes.empty() ? std::nullopt
-                      : engine::decodeImage(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()));
+                      : engine::decodeImage(std::span<const uint8_t>(
+                            reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size()));
   return img ? engine::Texture::fromImage(std::move(*img), name) : Placeholder(name);
 }
 
@@ -727,8 +743,10 @@ void SlimeCollection::OnShowSlimeSelection() {
   const bool shift = engine::folders().authoring && engine::components::input().keyboard().held("LeftShift");
   if ((s->slimeMoveTime > 180.f && prefs.getInt("Rating", 0) == 0) || shift) {
     s->slimeMoveTime = 0;
-    if (openRatingDialog) openRatingDialog();
-    else engine::log::info("SlimeCollection: rating dialog not wired yet");
+    if (openRatingDialog)
+      openRatingDialog();
+    else
+      engine::log::info("SlimeCollection: rating dialog not wired yet");
   }
   Show(Obj(s->SlimeSelectPanel), false);
   if (auto* cam = s->mainCamera()) cam->orthographicSize = s->initialCameraSize;
@@ -754,8 +772,10 @@ void OpenDeletePanel(SlimeCollection& c, Slimer& s, const SlimeUIElement& entry,
       yes->removeAllListeners();
       yes->addListener([entry, photo] {
         if (!SlimeCollection::instance) return;
-        if (photo) SlimeCollection::instance->OnDeletePhotoOk(entry);
-        else SlimeCollection::instance->OnDeleteOk(entry);
+        if (photo)
+          SlimeCollection::instance->OnDeletePhotoOk(entry);
+        else
+          SlimeCollection::instance->OnDeleteOk(entry);
       });
     }
 }
@@ -836,8 +856,8 @@ bool SlimeCollection::SaveIcon(const std::filesystem::path& path) {
     engine::log::errorf("SaveIcon: the icon for {} does not encode", path.string());
     return false;
   }
-  const engine::FileStatus st =
-      engine::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
+  const engine::FileStatus st = engine::writeFileAtomic(
+      path, std::string_view(reinterpret_cast<const char*>(jpeg->data()), jpeg->size()));
   if (!st) engine::log::errorf("SaveIcon: unable to write {}: {}", path.string(), st.error);
   return st.ok;
 }

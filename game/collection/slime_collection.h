@@ -59,8 +59,8 @@ class SlimeCollection : public engine::Component {
   /// Slides the main grid to the header of the category (any letter case).
   void OnChangeCategory(const std::string& category);
   /// Slides a rectangle to an anchored position over `duration` seconds of game time.
-  static engine::Sequence MoveRectTransformToAnchoredPos(engine::ObjectId panel, engine::Scene& scene, Vec2 target,
-                                                         float duration);
+  static engine::Sequence MoveRectTransformToAnchoredPos(engine::ObjectId panel, engine::Scene& scene,
+                                                         Vec2 target, float duration);
   /// Sets every entry's display state from the current balance.
   void RefreshDisplayStates();
   /// Shows "SlimeSelectPanel" with fresh display states (the play view's grid button).

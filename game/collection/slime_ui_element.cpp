@@ -27,13 +27,17 @@ void SetText(GameObject* o, const std::string& s) {
 
 SlimeDisplayState DisplayStateOf(int32_t cost, int32_t usage, int64_t credits) {
   if (cost > 0 && usage == 0) return SlimeDisplayState::New;
-  if (cost != 0 && usage < 0) return credits < cost ? SlimeDisplayState::Locked : SlimeDisplayState::Available;
+  if (cost != 0 && usage < 0)
+    return credits < cost ? SlimeDisplayState::Locked : SlimeDisplayState::Available;
   return SlimeDisplayState::Owned;
 }
 
-SlimeUIElement::SlimeUIElement(std::string name_, GameObject& button, std::shared_ptr<engine::Texture> texture_,
-                               int32_t cost_)
-    : name(std::move(name_)), cost(cost_), ListButton(button.id()), texture(std::move(texture_)),
+SlimeUIElement::SlimeUIElement(std::string name_, GameObject& button,
+                               std::shared_ptr<engine::Texture> texture_, int32_t cost_)
+    : name(std::move(name_)),
+      cost(cost_),
+      ListButton(button.id()),
+      texture(std::move(texture_)),
       scene(&button.scene()) {
   // 1, 2. The button carries the slime's name and shows the icon.
   button.setName(name);
@@ -58,15 +62,21 @@ SlimeUIElement::SlimeUIElement(std::string name_, GameObject& button, std::share
   SetText(GameUtils::FindDeepChild(Obj(AvailablePanel), "PriceText"), price);
 }
 
-GameObject* SlimeUIElement::Obj(engine::ObjectId id) const { return scene && id ? scene->resolve(id) : nullptr; }
+GameObject* SlimeUIElement::Obj(engine::ObjectId id) const {
+  return scene && id ? scene->resolve(id) : nullptr;
+}
 
-int32_t SlimeUIElement::UsageValue() const { return engine::services().preferences().getInt(UsageKey(name), -1); }
+int32_t SlimeUIElement::UsageValue() const {
+  return engine::services().preferences().getInt(UsageKey(name), -1);
+}
 
 bool SlimeUIElement::IsPurchased() const { return cost == 0 || UsageValue() >= 0; }
 
 bool SlimeUIElement::IsNew() const { return cost > 0 && UsageValue() == 0; }
 
-bool SlimeUIElement::IsAvailable(int64_t credits) const { return cost != 0 && UsageValue() < 0 && credits >= cost; }
+bool SlimeUIElement::IsAvailable(int64_t credits) const {
+  return cost != 0 && UsageValue() < 0 && credits >= cost;
+}
 
 void SlimeUIElement::Purchase() const {
   if (cost != 0 && UsageValue() < 0) engine::services().preferences().setInt(UsageKey(name), 0);
@@ -74,7 +84,8 @@ void SlimeUIElement::Purchase() const {
 
 void SlimeUIElement::Use() const {
   const int32_t usage = UsageValue();
-  if ((cost == 0 || usage >= 0) && usage < INT32_MAX) engine::services().preferences().setInt(UsageKey(name), usage + 1);
+  if ((cost == 0 || usage >= 0) && usage < INT32_MAX)
+    engine::services().preferences().setInt(UsageKey(name), usage + 1);
 }
 
 void SlimeUIElement::SetDisplay(int64_t credits) const {

@@ -61,13 +61,17 @@ struct SlimeUIElement {
   /// Shows the overlays of the display state; the slider gets credits / cost while locked.
   void SetDisplay(int64_t credits) const;
   /// The state SetDisplay shows for `credits`.
-  SlimeDisplayState DisplayState(int64_t credits) const { return DisplayStateOf(cost, UsageValue(), credits); }
+  SlimeDisplayState DisplayState(int64_t credits) const {
+    return DisplayStateOf(cost, UsageValue(), credits);
+  }
   /// Shows or hides DeleteButton.
   void SetDeletionAllowed(bool allowed) const;
   /// Adds a click handler to ListButton, LockedPanel, AvailablePanel or DeleteButton.
   void AddSelectAction(std::function<void()> handler) const { AddAction(ListButton, std::move(handler)); }
   void AddLockedAction(std::function<void()> handler) const { AddAction(LockedPanel, std::move(handler)); }
-  void AddAvailableAction(std::function<void()> handler) const { AddAction(AvailablePanel, std::move(handler)); }
+  void AddAvailableAction(std::function<void()> handler) const {
+    AddAction(AvailablePanel, std::move(handler));
+  }
   void AddDeleteAction(std::function<void()> handler) const { AddAction(DeleteButton, std::move(handler)); }
 
  private:

@@ -1,10 +1,10 @@
 // The selection grid built from the full catalogue (every icon read and decoded), with icons
 // decoded on worker threads and on the main thread; and switching to a catalogue slime, from the
 // click on its grid entry to the end of the first frame that shows it (drawn headless).
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "engine/audio/audio_device.h"
 #include "engine/components/camera.h"
@@ -54,7 +54,9 @@ struct Play {
   explicit Play(bool draw) {
     engine::log::setStderrLevel(engine::log::Level::Error);
     std::filesystem::remove_all(data);
-    engine::setFolders({.data = data, .appFiles = kContent + "/app-files", .resources = kContent + "/resources",
+    engine::setFolders({.data = data,
+                        .appFiles = kContent + "/app-files",
+                        .resources = kContent + "/resources",
                         .temp = data / "tmp"});
     engine::services().resetToDefaults();
     engine::components::registerAll(eng);

@@ -2,9 +2,9 @@
 // names, the credit format, and an entry's usage value and display states.
 #include "game/collection/catalogue.h"
 
-#include <climits>
-
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include "engine/core/log.h"
 #include "game/collection/slime_ui_element.h"
@@ -18,13 +18,15 @@ namespace {
 using engine::GameObject;
 
 TEST(Catalogue, SplitsLinesAndSetsDevelopmentEntriesApart) {
-  const CatalogueLines l = SplitCatalogueList("\xEF\xBB\xBF!A;icon\r\n\r\nB\n   \n__dev;10\r\n  __spaced\nC;5000");
+  const CatalogueLines l =
+      SplitCatalogueList("\xEF\xBB\xBF!A;icon\r\n\r\nB\n   \n__dev;10\r\n  __spaced\nC;5000");
   EXPECT_EQ(l.lines, (std::vector<std::string>{"!A;icon", "B", "  __spaced", "C;5000"}));
   EXPECT_EQ(l.development, (std::vector<std::string>{"__dev;10"}));
 
   const std::vector<std::string> players{"__user_1@SGk="};
   EXPECT_EQ(BuildItemList(players, l, false),
-            (std::vector<std::string>{"!My Slimes;categoryUserIcon", "__user_1@SGk=", "!A;icon", "B", "  __spaced", "C;5000"}));
+            (std::vector<std::string>{"!My Slimes;categoryUserIcon", "__user_1@SGk=", "!A;icon", "B",
+                                      "  __spaced", "C;5000"}));
   const auto authoring = BuildItemList({}, l, true);
   ASSERT_EQ(authoring.size(), 7u);
   EXPECT_EQ(authoring[5], "!Hidden - Development;categoryUserIcon");
@@ -106,9 +108,14 @@ TEST(Catalogue, ReadsLabelsBackFromNames) {
 }
 
 TEST(Catalogue, FormatsCreditsWithThousandsSeparators) {
-  const std::pair<int64_t, const char*> cases[] = {{0, "0"},           {999, "999"},        {1000, "1,000"},
-                                                   {60000, "60,000"},  {1234567, "1,234,567"}, {-5000, "-5,000"},
-                                                   {-100, "-100"},     {INT_MIN, "-2,147,483,648"}};
+  const std::pair<int64_t, const char*> cases[] = {{0, "0"},
+                                                   {999, "999"},
+                                                   {1000, "1,000"},
+                                                   {60000, "60,000"},
+                                                   {1234567, "1,234,567"},
+                                                   {-5000, "-5,000"},
+                                                   {-100, "-100"},
+                                                   {INT_MIN, "-2,147,483,648"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(FormatCredit(n), text) << n;
 }
 
@@ -120,11 +127,18 @@ TEST(SlimeUIElement, DisplayStateTable) {
     S state;
   };
   const Case cases[] = {
-      {5000, 0, 0, S::New},           {5000, 3, 0, S::Owned},        {5000, -1, 4999, S::Locked},
-      {5000, -1, 5000, S::Available}, {5000, -1, 90000, S::Available}, {0, -1, 0, S::Owned},
-      {0, 0, 0, S::Owned},            {0, 5, 0, S::Owned},
+      {5000, 0, 0, S::New},
+      {5000, 3, 0, S::Owned},
+      {5000, -1, 4999, S::Locked},
+      {5000, -1, 5000, S::Available},
+      {5000, -1, 90000, S::Available},
+      {0, -1, 0, S::Owned},
+      {0, 0, 0, S::Owned},
+      {0, 5, 0, S::Owned},
   };
-  for (const Case& c : cases) EXPECT_EQ(DisplayStateOf(c.cost, c.usage, c.credits), c.state) << c.cost << " " << c.usage << " " << c.credits;
+  for (const Case& c : cases)
+    EXPECT_EQ(DisplayStateOf(c.cost, c.usage, c.credits), c.state)
+        << c.cost << " " << c.usage << " " << c.credits;
 }
 
 TEST(SlimeUIElement, UsageValueAcrossPurchaseAndPlays) {
@@ -174,8 +188,10 @@ TEST(SlimeUIElement, OverlaysFollowTheDisplayState) {
   const SlimeUIElement c("__user_1@SGk=", *button, nullptr, 5000);
   auto shown = [&](const char* n) { return g.Child(button, n)->activeSelf(); };
   auto slider = [&] { return g.Child(button, "CreditSlider")->getComponent<engine::ui::Slider>()->value; };
-  EXPECT_EQ(g.Child(g.Child(button, "LockedPanel"), "PriceText")->getComponent<engine::ui::Text>()->text, "5,000");
-  EXPECT_EQ(g.Child(g.Child(button, "AvailablePanel"), "PriceText")->getComponent<engine::ui::Text>()->text, "5,000");
+  EXPECT_EQ(g.Child(g.Child(button, "LockedPanel"), "PriceText")->getComponent<engine::ui::Text>()->text,
+            "5,000");
+  EXPECT_EQ(g.Child(g.Child(button, "AvailablePanel"), "PriceText")->getComponent<engine::ui::Text>()->text,
+            "5,000");
   EXPECT_EQ(g.Child(button, "SlimeLabel")->getComponent<engine::ui::Text>()->text, "Hi");
   EXPECT_TRUE(shown("LabelBackground"));
 

@@ -32,7 +32,8 @@ struct TempFolder {
   std::filesystem::path path;
   TempFolder() {
     std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("slime-coll-" + std::to_string(rd()) + std::to_string(rd()));
+    path = std::filesystem::temp_directory_path() /
+           ("slime-coll-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path);
   }
   ~TempFolder() {
@@ -61,8 +62,11 @@ struct GridScene {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     RegisterCollectionComponents(eng.registry());
-    engine::setFolders({.data = data.path, .appFiles = app.path, .resources = SLIME_SOURCE_DIR "/content/resources",
-                        .temp = data.path / "tmp", .authoring = authoring});
+    engine::setFolders({.data = data.path,
+                        .appFiles = app.path,
+                        .resources = SLIME_SOURCE_DIR "/content/resources",
+                        .temp = data.path / "tmp",
+                        .authoring = authoring});
     for (const char* f : {"Slimes", "Icons", "Textures"}) std::filesystem::create_directories(data.path / f);
     for (const char* f : {"Slimes", "Icons"}) std::filesystem::create_directories(app.path / f);
 
@@ -94,7 +98,8 @@ struct GridScene {
     onboard = Ui(canvas, "OnboardPanel");
     onboard->setActive(false);
     progressBar = Ui(canvas, "ProgressBar");
-    for (int i = 0; i < 7; ++i) Ui(progressBar, ("Step" + std::to_string(i)).c_str())->addComponent<engine::ui::Image>();
+    for (int i = 0; i < 7; ++i)
+      Ui(progressBar, ("Step" + std::to_string(i)).c_str())->addComponent<engine::ui::Image>();
 
     lockedPanel = Ui(canvas, "SlimeLockedPanel");
     Ui(lockedPanel, "PriceText")->addComponent<engine::ui::Text>();

@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path content = engine::contentFolder();
   const auto data = std::filesystem::temp_directory_path() / "slime-grid-shots";
   std::filesystem::remove_all(data);
-  engine::setFolders({.data = data, .appFiles = content / "app-files", .resources = content / "resources", .temp = data / "tmp"});
+  engine::setFolders({.data = data,
+                      .appFiles = content / "app-files",
+                      .resources = content / "resources",
+                      .temp = data / "tmp"});
   engine::services().setReorderer(std::make_unique<Bidi>());
   engine::services().preferences().setInt("credits", argc > 2 ? std::atoi(argv[2]) : 5200);
 
@@ -78,8 +81,10 @@ int main(int argc, char** argv) {
     auto img = platform->readScreen();
     platform->present();
     const auto file = out / (std::string(name) + ".png");
-    if (!img || !engine::savePngFile(file, *img)) code = 1;
-    else std::printf("%s\n", file.string().c_str());
+    if (!img || !engine::savePngFile(file, *img))
+      code = 1;
+    else
+      std::printf("%s\n", file.string().c_str());
   };
   shot("play", 3);
   game::SlimeCollection& c = *game::SlimeCollection::instance;

@@ -246,13 +246,13 @@ TEST(Credits, MovementCreditsPayEachFullSecond) {
     float subAfter;
   };
   const Case cases[] = {
-      {0.4f, 0.7f, true, 0, false, 220, 0.1f},     // fractional carry
-      {0.f, 2.5f, true, 0, false, 440, 0.5f},      // two payments in one frame
-      {0.f, 1.0f, true, 0, false, 0, 1.0f},        // exactly 1.0 waits
-      {0.f, 1.5f, false, 3.f, false, 220, 0.5f},   // the body still moves
-      {0.f, 1.5f, false, 3.f, true, 0, 0.f},       // ... but the hint is shown
-      {0.f, 1.5f, false, 2.5f, false, 0, 0.f},     // too slow
-      {0.f, 1.5f, true, 0, true, 220, 0.5f},       // a real finger pays under the hint too
+      {0.4f, 0.7f, true, 0, false, 220, 0.1f},    // fractional carry
+      {0.f, 2.5f, true, 0, false, 440, 0.5f},     // two payments in one frame
+      {0.f, 1.0f, true, 0, false, 0, 1.0f},       // exactly 1.0 waits
+      {0.f, 1.5f, false, 3.f, false, 220, 0.5f},  // the body still moves
+      {0.f, 1.5f, false, 3.f, true, 0, 0.f},      // ... but the hint is shown
+      {0.f, 1.5f, false, 2.5f, false, 0, 0.f},    // too slow
+      {0.f, 1.5f, true, 0, true, 220, 0.5f},      // a real finger pays under the hint too
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.subCredit << " " << c.dt << " " << c.finger << " " << c.velocity);
@@ -332,7 +332,8 @@ TEST(Credits, BuyingASlime) {
   g.Child(button, "AvailablePanel")->getComponent<engine::ui::Button>()->click();
   EXPECT_TRUE(g.availablePanel->activeSelf());
   EXPECT_EQ(g.Child(g.availablePanel, "PriceText")->getComponent<engine::ui::Text>()->text, "5,000");
-  EXPECT_EQ(g.Child(g.availablePanel, "AvailableImage")->getComponent<engine::ui::Image>()->texture(), c.texture);
+  EXPECT_EQ(g.Child(g.availablePanel, "AvailableImage")->getComponent<engine::ui::Image>()->texture(),
+            c.texture);
   g.eng.time().setTargetFrameRate(30);
   g.Child(g.availablePanel, "BuyButton")->getComponent<engine::ui::Button>()->click();
   EXPECT_EQ(g.slimer->credits, 0);

@@ -2,9 +2,9 @@
 // in a fresh data folder: a scripted touch session earns credits, the selection grid opens with a
 // slime now affordable, the slime is bought and played, the player's own slime is deleted, and
 // the stored preferences and "analytics.jsonl" show all of it.
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_device.h"
@@ -38,13 +38,16 @@ constexpr float kDt = 0.025f;
 
 struct Play {
   testing::TempFolder data;
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
+  std::unique_ptr<engine::AudioDevice> audio =
+      engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
   engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 11}};
   engine::Input input;
 
   Play() {
-    engine::setFolders({.data = data.path, .appFiles = SLIME_SOURCE_DIR "/content/app-files",
-                        .resources = SLIME_SOURCE_DIR "/content/resources", .temp = data.path / "tmp"});
+    engine::setFolders({.data = data.path,
+                        .appFiles = SLIME_SOURCE_DIR "/content/app-files",
+                        .resources = SLIME_SOURCE_DIR "/content/resources",
+                        .temp = data.path / "tmp"});
     engine::services().resetToDefaults();
     EXPECT_TRUE(engine::installFileServices(data.path));
     engine::components::registerAll(eng);
@@ -70,7 +73,9 @@ struct Play {
     eng.frame(kDt);
     audio->advance(kDt);
   }
-  void Touch(engine::TouchPhase phase, float x, float y) { Frame({{.index = 0, .phase = phase, .position = {x, y}}}); }
+  void Touch(engine::TouchPhase phase, float x, float y) {
+    Frame({{.index = 0, .phase = phase, .position = {x, y}}});
+  }
   void Idle(int frames) {
     for (int i = 0; i < frames; ++i) Frame();
   }
@@ -103,7 +108,8 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   ASSERT_TRUE(SlimeStorage::CreatePersistentFolders());
   ASSERT_TRUE(SlimeStorage::Save(SlimeStorage::GetPersistentFname(mine), own));
   std::filesystem::create_directories(SlimeStorage::GetPersistentIconFname(mine).parent_path());
-  ASSERT_TRUE(engine::writeFileAtomic(SlimeStorage::GetPersistentIconFname(mine), testing::JpegBytes(64, 64)).ok);
+  ASSERT_TRUE(
+      engine::writeFileAtomic(SlimeStorage::GetPersistentIconFname(mine), testing::JpegBytes(64, 64)).ok);
 
   engine::services().preferences().setInt("credits", 250);
 

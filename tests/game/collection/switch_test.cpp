@@ -1,9 +1,9 @@
 // Switching to a grid entry (usage values, the "ChangeSlime" event, panels and frame rates),
 // switching by name, deleting player slimes, the selection screen's rating prompt, the stopwatch
 // and the analytics path.
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -27,7 +27,8 @@ struct RecordingAnalytics final : engine::AnalyticsSink {
   };
   std::vector<Event>* events;
   engine::AnalyticsResult answer = engine::AnalyticsResult::Success;
-  explicit RecordingAnalytics(std::vector<Event>* e, engine::AnalyticsResult a = engine::AnalyticsResult::Success)
+  explicit RecordingAnalytics(std::vector<Event>* e,
+                              engine::AnalyticsResult a = engine::AnalyticsResult::Success)
       : events(e), answer(a) {}
   engine::AnalyticsResult send(std::string_view name, const engine::AnalyticsFields& fields) override {
     events->push_back({std::string(name), fields});
@@ -66,8 +67,8 @@ TEST(Switching, ChangeSlimeCountsPlaysAndReportsTheEvent) {
   EXPECT_EQ(g.eng.time().targetFrameRate(), 30);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "ChangeSlime");
-  const engine::AnalyticsFields want{{"slime", std::string("B")}, {"FPS", int32_t{30}}, {"purchased", int32_t{1}},
-                                     {"user", int32_t{1}}};
+  const engine::AnalyticsFields want{
+      {"slime", std::string("B")}, {"FPS", int32_t{30}}, {"purchased", int32_t{1}}, {"user", int32_t{1}}};
   EXPECT_EQ(events[0].fields, want);
 
   g.coll->OnChangeSlime(Entry(*g.coll, "B"));
@@ -101,7 +102,8 @@ TEST(Switching, APlayerSlimeFileIsAppliedToTheController) {
 TEST(Switching, FailedAnalyticsOnlyWarn) {
   GridScene g;
   std::vector<RecordingAnalytics::Event> events;
-  engine::services().setAnalytics(std::make_unique<RecordingAnalytics>(&events, engine::AnalyticsResult::WriteFailed));
+  engine::services().setAnalytics(
+      std::make_unique<RecordingAnalytics>(&events, engine::AnalyticsResult::WriteFailed));
   g.WriteList("B\n");
   g.coll->CreateSlimeList();
   engine::log::Capture log;
