@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "engine/core/log.h"
+#include "engine/text/bidi.h"
 #include "game/collection/slime_ui_element.h"
 #include "game/data/slime_storage.h"
 #include "game/util/game_utils.h"
@@ -219,6 +220,19 @@ TEST(SlimeUIElement, OverlaysFollowTheDisplayState) {
   EXPECT_FALSE(shown("DeleteButton"));
   c.SetDeletionAllowed(true);
   EXPECT_TRUE(shown("DeleteButton"));
+
+  // Right-to-left labels are shown in visual order.
+  struct Bidi final : engine::TextReorderer {
+    std::string toVisual(std::string_view t) override { return engine::text::ReorderToVisual(t); }
+  };
+  engine::services().setReorderer(std::make_unique<Bidi>());
+  const std::string hebrew = "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D";  // shalom
+  GameObject* rtl = g.sc.instantiate(g.slimer->ListButton, g.grid);
+  const SlimeUIElement r("__user_2@" + Base64UrlEncode(hebrew), *rtl, nullptr, 0);
+  EXPECT_EQ(r.label, hebrew);
+  EXPECT_EQ(g.Child(rtl, "SlimeLabel")->getComponent<engine::ui::Text>()->text,
+            engine::text::ReorderToVisual(hebrew));
+  EXPECT_NE(engine::text::ReorderToVisual(hebrew), hebrew);
 
   GameObject* plain = g.sc.instantiate(g.slimer->ListButton, g.grid);
   const SlimeUIElement b("B", *plain, nullptr, 0);

@@ -256,6 +256,56 @@ TEST(AuthoringSave, ListsANewSlimeOnceAndRefusesNamesOutsideTheFolders) {
   EXPECT_FLOAT_EQ(g.slimer->velocityDecay, 0.321f);
 }
 
+TEST(Playing, PhotoSlimesStoreTheirPhotoUnderANewName) {
+  GridScene g;
+  g.slimer->slimeData.push_back(SlimeData{});
+  g.slimer->SlimeMaterials.push_back(std::make_shared<engine::Material>());
+  auto photo = engine::Texture::fromImage(engine::Image::filled(4, 6, 10, 200, 30, 255), "photo");
+  g.coll->PlaySlimeWithIndexPhoto(0, photo);
+  const std::string name = g.slimer->slimeName;
+  EXPECT_TRUE(name.starts_with("__user_") && name.ends_with("@")) << name;
+  EXPECT_EQ(g.slimer->SlimeMaterials[0]->getTexture("_MainTex"), photo);
+  EXPECT_EQ(g.slimer->defaultSlimeIndex, 0);
+  EXPECT_FALSE(g.sc.resolve(g.slimer->Menu)->activeSelf());
+  const auto back = g.coll->GetCurrentTexture(name);
+  EXPECT_EQ(back->width(), 4);
+  EXPECT_EQ(back->height(), 6);
+
+  engine::log::Capture log;
+  const auto missing = g.coll->GetCurrentTexture("__user_1@");
+  EXPECT_EQ(missing->width(), 2);
+  EXPECT_TRUE(log.contains("Error loading icon file - "));
+}
+
+TEST(Playing, ASelectedSlimeWithoutADefinitionKeepsTheCurrentOne) {
+  GridScene g;
+  GameObject* loading = g.Ui(g.canvas, "Loading");
+  g.slimer->Loading = loading->id();
+  g.sc.resolve(g.slimer->Menu)->setActive(true);
+  GameObject* target = g.sc.createObject("nothing-here");
+  g.slimer->velocityDecay = 0.77f;
+  engine::log::Capture log;
+  g.coll->PlaySelectedSlime(target);
+  EXPECT_FALSE(loading->activeSelf());
+  EXPECT_TRUE(g.sc.resolve(g.slimer->Menu)->activeSelf());
+  EXPECT_FALSE(g.slimer->SlimeIsInMove);
+  EXPECT_FLOAT_EQ(g.slimer->velocityDecay, 0.77f);
+  EXPECT_TRUE(log.contains("Name of current slime is nothing-here"));
+  EXPECT_TRUE(log.contains("the current slime stays"));
+
+  // With a file it plays: the definition applied, the menu and the cover hidden.
+  SlimeData d;
+  d.velocityDecay = 0.05f;
+  ASSERT_TRUE(SlimeStorage::Save(SlimeStorage::GetPersistentFname("nothing-here"), d));
+  g.slimer->MyChildCount = 7;
+  g.coll->PlaySelectedSlime(target);
+  EXPECT_FLOAT_EQ(g.slimer->velocityDecay, 0.05f);
+  EXPECT_FALSE(loading->activeSelf());
+  EXPECT_FALSE(g.sc.resolve(g.slimer->Menu)->activeSelf());
+  EXPECT_TRUE(g.slimer->SlimeIsInMove);
+  EXPECT_TRUE(log.contains("child name is "));
+}
+
 TEST(ElapsedTimer, LapsTotalsAndResets) {
   double t = 10;
   ElapsedTimer timer = ElapsedTimer::Start([&] { return t; });
