@@ -11,12 +11,15 @@
 #include "engine/components/camera.h"
 #include "engine/components/components.h"
 #include "engine/components/context.h"
+#include "engine/components/render_system.h"
 #include "engine/core/binding.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
+#include "engine/gfx/image.h"
 #include "engine/input/input.h"
+#include "engine/platform/platform.h"
 #include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/ui/controls.h"
@@ -239,6 +242,38 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   EXPECT_EQ(events[0]["fields"]["user"], 1);
   EXPECT_TRUE(events[0]["fields"].contains("FPS"));
   EXPECT_TRUE(events[0].contains("time"));
+}
+
+// The icon of the slime on screen: TxCamera drawn into 256 x 256, stored as a JPEG of quality 75.
+TEST(PlayIntegration, SaveIconWritesA256JpegOfTheSlime) {
+  auto platform = engine::createPlatform({.headless = true, .size = {540, 960}});
+  if (!platform) GTEST_SKIP() << "no graphics context";
+  Play p;
+  engine::components::RenderSystem render;
+  ASSERT_TRUE(render.init());
+  p.eng.setHooks({.render = [&] { render.render(p.eng.scene(), {540, 960}); }});
+  ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  p.Frame();
+  const auto file = p.data.path / "Icons/probe.jpg";
+  ASSERT_TRUE(p.C().SaveIcon(file));
+  EXPECT_FALSE(p.Obj(p.S().TxCamera)->activeSelf());
+  const engine::FileBytes bytes = engine::readFile(file);
+  ASSERT_TRUE(bytes);
+  auto img = engine::decodeJpeg(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.bytes.data()), bytes.bytes.size()));
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 256);
+  EXPECT_EQ(img->height, 256);
+  // The slime fills the middle of the picture: its centre differs from the camera's background.
+  const uint8_t* mid = img->at(128, 128);
+  const uint8_t* corner = img->at(2, 2);
+  EXPECT_GT(std::abs(mid[0] - corner[0]) + std::abs(mid[1] - corner[1]) + std::abs(mid[2] - corner[2]), 20);
+  // Writing over an existing icon replaces it whole.
+  ASSERT_TRUE(p.C().SaveIcon(file));
+  EXPECT_EQ(engine::readFile(file).bytes.size(), bytes.bytes.size());
+  p.eng.scene().clearAll();
+  p.eng.setHooks({});
+  render.shutdown();
 }
 
 }  // namespace

@@ -133,6 +133,16 @@ TEST(Switching, EventsAreAppendedToTheDataFolder) {
   EXPECT_EQ(n, 2);
 }
 
+TEST(Switching, AnalyticsThatCannotWriteAnswerWriteFailed) {
+  GridScene g;
+  // The data folder itself stands where the file should be: the append fails.
+  engine::services().setAnalytics(std::make_unique<engine::JsonLinesAnalytics>(g.data.path));
+  engine::log::Capture log;
+  EXPECT_EQ(AnalyticsEvent("ChangeSlime", {{"slime", std::string("B")}}),
+            engine::AnalyticsResult::WriteFailed);
+  EXPECT_TRUE(log.contains("Analytics event failed for 'ChangeSlime'. Result: WriteFailed"));
+}
+
 TEST(Switching, TheSelectionScreenRunsAt60AndPromptsForARatingOnce) {
   GridScene g;
   int prompts = 0;
