@@ -333,6 +333,12 @@ void Slimer::StartUp() {
       co_await engine::waitSeconds(5);
     }
   }(this));
+
+  // A scene that lacks part of what start-up needs ends the program (exit code 2).
+  if (!startupComplete) {
+    engine::log::error("Slimer start-up failed: the scene lacks the objects named above");
+    engine().quit(2);
+  }
 }
 
 void Slimer::SetData() { engine::services().memory().requestReclaim(); }

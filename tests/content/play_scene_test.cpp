@@ -243,6 +243,7 @@ TEST(PlayScene, AMissingObjectFailsStartUpNamingIt) {
     p.frame();
     ASSERT_NE(Slimer::instance, nullptr);
     EXPECT_FALSE(p.slimer().startupComplete) << name;
+    EXPECT_EQ(p.eng.quitRequested(), 2) << name;
     EXPECT_TRUE(capture.contains(engine::log::Level::Error, std::string("\"") + name + "\"")) << name;
   }
 }
