@@ -19,6 +19,7 @@
 #include "engine/input/sdl_touch_source.h"
 #include "engine/platform/capture.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
@@ -173,6 +174,8 @@ int run(const AppOptions& options) {
     else engine::log::warning("--audio-out records headless runs only; the window plays to the device");
   }
   p.audio = engine::AudioDevice::open(ad);
+  // A window rumbles a haptic device where SDL finds one; headless runs keep the logging vibrator.
+  if (!options.headless) engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
 
   if (script) {
     p.input.setSource(std::move(script));
@@ -218,6 +221,7 @@ int run(const AppOptions& options) {
   }
   p.audio.reset();
   p.input.setSource(nullptr);  // the SDL source lets go of its sensor before SDL shuts down
+  if (!options.headless) engine::services().setVibrator(nullptr);  // closes the haptic device while SDL runs
   p.platform.reset();
   game::GameUtils::SetFrameDurationSource(nullptr);
   gEngine = nullptr;
