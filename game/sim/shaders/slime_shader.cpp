@@ -48,16 +48,18 @@ uniform vec4 u_lightPos[4];
 uniform vec4 u_lightColor[4];
 out vec4 fragColor;
 
-// A studio seen in reflections: a dim room, a bright soft box above and in front, a fill strip
-// to one side and a warm floor bounce.
+// A studio seen in reflections: a mid-grey room, a bright soft box above and in front, a cool fill
+// strip to one side and a warm floor bounce.
 vec3 studio(vec3 r) {
   float up = r.y;
-  vec3 room = mix(vec3(0.10, 0.09, 0.12), vec3(0.55, 0.58, 0.66), smoothstep(-0.6, 0.9, up));
-  float box = smoothstep(0.55, 0.75, up) * smoothstep(0.9, 0.4, abs(r.x)) * smoothstep(0.2, -0.6, r.z);
-  float strip = smoothstep(0.75, 0.92, -r.x) * smoothstep(0.7, 0.2, abs(up));
-  vec3 floorBounce = vec3(0.35, 0.25, 0.2) * smoothstep(-0.2, -0.8, up);
-  return room + vec3(1.6) * box + vec3(0.7, 0.75, 0.85) * strip + floorBounce;
+  vec3 room = mix(vec3(0.22, 0.20, 0.24), vec3(0.62, 0.64, 0.70), smoothstep(-0.6, 0.9, up));
+  float box = smoothstep(0.35, 0.6, up) * smoothstep(0.8, 0.35, abs(r.x)) * smoothstep(0.3, -0.5, r.z);
+  float strip = smoothstep(0.55, 0.8, -r.x) * smoothstep(0.6, 0.15, abs(up));
+  vec3 floorBounce = vec3(0.30, 0.22, 0.16) * smoothstep(-0.2, -0.8, up);
+  return room + vec3(1.4) * box + vec3(0.55, 0.62, 0.75) * strip + floorBounce;
 }
+
+float luma(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
 void main() {
   vec3 n = normalize(v_normal);
@@ -69,8 +71,13 @@ void main() {
   vec2 uv = v_uv + n.xy * _Refraction;
   vec3 albedo = texture(_MainTex, uv).rgb * _Color.rgb;
 
-  float shininess = mix(16.0, 320.0, clamp(_Glossiness, 0.0, 1.0));
-  vec3 diffuse = u_ambient * albedo;
+  float gloss = clamp(_Glossiness, 0.0, 1.0);
+  float shininess = exp2(mix(5.0, 10.0, gloss));
+  // Light arriving on the surface, and on a flat stretch facing the camera: the ratio shades the
+  // dents while an undented body shows its texture at its own colour, however many lights shine.
+  float hemi = 0.85 + 0.3 * n.y;
+  vec3 light = u_ambient * hemi;
+  vec3 flatLight = u_ambient;
   vec3 spec = vec3(0.0);
   for (int i = 0; i < 4; ++i) {
     if (i >= u_lightCount) break;
@@ -78,22 +85,32 @@ void main() {
     vec3 c = u_lightColor[i].rgb;
     float ndl = dot(n, l);
     float wrapped = clamp((ndl + _Wrap) / (1.0 + _Wrap), 0.0, 1.0);
-    diffuse += albedo * c * wrapped;
+    float flatWrapped = clamp((dot(v, l) + _Wrap) / (1.0 + _Wrap), 0.0, 1.0);
+    light += c * wrapped * wrapped;
+    flatLight += c * flatWrapped * flatWrapped;
     vec3 h = normalize(l + v);
     float ndh = clamp(dot(n, h), 0.0, 1.0);
-    // The broad sheen treats a directional light as a soft box at a finite distance, so even a
-    // flat stretch of jelly shows a glossy gradient where the box is mirrored.
+    // Normalised so a glossier surface gives a smaller, not dimmer, highlight.
+    float sharp = pow(ndh, shininess) * (shininess + 8.0) / 96.0;
+    // The broad sheen treats a directional light as a soft box at a finite distance, so the jelly
+    // shows a faint glossy gradient where the box is mirrored.
     vec3 ls = u_lightPos[i].w == 0.0 ? normalize(u_lightPos[i].xyz * 14.0 - v_worldPos) : l;
     float nds = clamp(dot(n, normalize(ls + v)), 0.0, 1.0);
-    spec += c * (_SpecularStrength * pow(ndh, shininess) + _SheenStrength * pow(nds, 40.0));
+    spec += c * (_SpecularStrength * sharp * step(0.0, ndl) + _SheenStrength * pow(nds, 60.0));
   }
+  float shade = clamp(luma(light) / max(luma(flatLight), 1e-3), 0.0, 1.25);
+  vec3 tint = light / max(luma(light), 1e-3);
+  vec3 diffuse = albedo * mix(vec3(1.0), tint, 0.35) * shade;
 
+  // Energy kept: what the surface reflects is taken from what it lets through.
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
-  vec3 env = studio(reflect(-v, n)) * (_EnvStrength * (0.35 + fresnel));
-  vec3 rim = vec3(1.0) * _RimStrength * pow(1.0 - ndv, 3.0);
+  float k = clamp(_EnvStrength * (0.12 + 0.88 * fresnel), 0.0, 0.9);
+  vec3 env = studio(reflect(-v, n));
+  vec3 rim = mix(vec3(1.0), albedo, 0.4) * _RimStrength * pow(1.0 - ndv, 3.0);
   // Highlights roll off instead of clipping to flat white patches.
-  spec = spec / (1.0 + 0.6 * spec);
-  fragColor = vec4(diffuse + spec + env + rim, 1.0);
+  spec = spec / (1.0 + 0.5 * spec);
+  vec3 color = diffuse * (1.0 - k) + env * k + spec + rim;
+  fragColor = vec4(color, 1.0);
 }
 )";
 
@@ -104,11 +121,11 @@ engine::ShaderSource SlimeShaderSource() {
           .vertex = kSlimeVertex,
           .fragment = kSlimeFragment,
           .floats = {{"_Glossiness", 0.85f},
-                     {"_SpecularStrength", 1.1f},
-                     {"_SheenStrength", 0.35f},
-                     {"_RimStrength", 0.2f},
-                     {"_EnvStrength", 0.3f},
-                     {"_Wrap", 0.3f},
+                     {"_SpecularStrength", 1.0f},
+                     {"_SheenStrength", 0.08f},
+                     {"_RimStrength", 0.25f},
+                     {"_EnvStrength", 0.35f},
+                     {"_Wrap", 0.4f},
                      {"_Refraction", 0.04f}},
           .colors = {{"_Color", {1, 1, 1, 1}}},
           .textures = {{"_MainTex", "white"}}};
