@@ -144,6 +144,7 @@ TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
       {&Slimer::PointLight, "PointLight", Hidden},
       {&Slimer::DirectionalLight, "DirectionalLight", Shown},
       {&Slimer::SlimeQuitPanel, "SlimeQuitPanel", Hidden},
+      {&Slimer::Loading, "Loading", Hidden},  // set by the scene: the canvas's loading cover
   };
   for (const Row& r : rows) {
     GameObject* o = p.eng.scene().resolve(s.*r.field);
