@@ -87,6 +87,7 @@ TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
   ASSERT_NE(Slimer::instance, nullptr);
   Slimer& s = p.slimer();
   EXPECT_TRUE(s.startupComplete);
+  EXPECT_EQ(s.currentSlime, 0) << "a first start shows the first built-in slime";
   enum Start { Any, Shown, Hidden };
   struct Row {
     ObjectId Slimer::*field;
