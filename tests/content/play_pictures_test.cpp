@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
+#include "game/data/apply/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
@@ -36,6 +37,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
   game::RegisterSimComponents(eng.registry());
+  eng.registry().add<game::SlimePager>("SlimePager");
   game::RegisterCollectionComponents(eng.registry());
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());

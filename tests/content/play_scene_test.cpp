@@ -26,6 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/data/apply/slime_pager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -47,6 +48,7 @@ struct PlayScene {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     game::RegisterSimComponents(eng.registry());
+    eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);

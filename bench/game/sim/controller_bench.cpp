@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
+#include "game/data/apply/slime_pager.h"
 #include "game/sim/hue.h"
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
@@ -29,6 +30,7 @@ struct Play {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     game::RegisterSimComponents(eng.registry());
+    eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});

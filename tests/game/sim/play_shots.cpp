@@ -21,6 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/services/folders.h"
 #include "engine/ui/ui.h"
+#include "game/data/apply/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
   game::RegisterSimComponents(eng.registry());
+  eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;

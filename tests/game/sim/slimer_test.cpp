@@ -1,5 +1,6 @@
 // The play scene loaded headless: start-up, a scripted press and swipe, play mode, the hue step
 // and the batched build of embedded objects, through the real components and scene file.
+#include "game/data/apply/slime_pager.h"
 #include "game/sim/slimer.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct PlayScene {
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
     RegisterSimComponents(eng.registry());
+    eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});

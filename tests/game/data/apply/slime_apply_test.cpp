@@ -317,7 +317,7 @@ TEST(SlimeApply, StartUpAndTheKeyApplyTheBuiltIns) {
   EXPECT_NE(s.SlimeMaterials[2]->mainTexture(), nullptr);
   EXPECT_NE(resource->mainTexture(), nullptr);
 
-  s.gameObject().addComponent<SlimePager>();
+  ASSERT_NE(s.gameObject().getComponent<SlimePager>(), nullptr) << "the play scene pages with N";
   for (int i : {0, 19, 63}) {
     s.index = i - 1;
     engine::InputFrame key;
