@@ -299,6 +299,13 @@ Json bind(const std::string& target, const std::string& component, const std::st
   return Json::array({b});
 }
 
+/// A binding that passes a fixed argument.
+Json bindArg(const std::string& target, const std::string& component, const std::string& op, Json arg) {
+  Json b = bind(target, component, op);
+  b[0]["arg"] = std::move(arg);
+  return b;
+}
+
 Json key(float t, Json v) { return Json::array({t, std::move(v)}); }
 
 Json track(const std::string& path, const std::string& property, Json keys) {
@@ -337,7 +344,11 @@ Node recPanel() {
   };
   for (B b : {B{"SlimesButton", kIconApps, "Slimes", -380}, B{"CreateSlimeButton", kIconBrush, "Create", -190},
               B{"NextSlimeButton", kIconArrowForward, "Next", 190}, B{"QuitButton", kIconHome, "Menu", 380}}) {
-    Node btn = button(b.name, centre(b.x, 22, 124, 124), Style::Soft, Shape::Icon, b.ic, "");
+    const std::string n = b.name;
+    Json click = n == "SlimesButton"      ? bind(kSlime, "SlimeCollection", "ShowSlimeSelection")
+                 : n == "NextSlimeButton" ? bind(kSlime, "SlimeCollection", "ChangeTexture")
+                                          : Json::array();
+    Node btn = button(b.name, centre(b.x, 22, 124, 124), Style::Soft, Shape::Icon, b.ic, "", click);
     btn.add(label("Caption", at(0.5f, 0, 0, -34, 200, 44), b.text, {.size = 30, .color = kInkSoft, .bold = true, .wrap = false}));
     bar.add(std::move(btn));
   }
@@ -427,7 +438,8 @@ Node menu() {
   card.add(label("MenuSubtitle", at(0.5f, 1, 0, -200, 900, 60), "Squish it, stretch it, make your own",
                  {.size = 38, .color = kInkSoft, .wrap = false}));
   card.add(button("PlayButton", at(0.5f, 1, 0, -330, 840, 150), Style::Primary, Shape::Pill, kIconPlay, "Play"));
-  card.add(button("MenuSlimesButton", at(0.5f, 1, -290, -560, 260, 230), Style::Soft, Shape::Tile, kIconApps, "Slimes"));
+  card.add(button("MenuSlimesButton", at(0.5f, 1, -290, -560, 260, 230), Style::Soft, Shape::Tile, kIconApps, "Slimes",
+                  bind(kSlime, "SlimeCollection", "ShowSlimeSelection")));
   card.add(button("MenuCreateButton", at(0.5f, 1, 0, -560, 260, 230), Style::Soft, Shape::Tile, kIconBrush, "Create"));
   card.add(button("ModesButton", at(0.5f, 1, 290, -560, 260, 230), Style::Soft, Shape::Tile, kIconCategory, "Modes"));
   // The footer bar slides with its animator.
@@ -578,10 +590,12 @@ Node slimeSelectPanel() {
   Node p = shape("SlimeSelectPanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("SelectTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Choose a slime", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
-  p.add(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, ""));
+  p.add(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
+               bind(kSlime, "SlimeCollection", "HideSlimeSelection")));
   p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
   {
-    Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconFavorite, "");
+    Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconFavorite, "",
+                        bind(kSlime, "SlimeCollection", "OnTrainSlimeAvailableClick"));
     Node badge = shape("SlimeAvailBadge", at(1, 1, -10, -10, 64, 64), {.color = kDanger, .radius = 32, .outline = 4, .outlineColor = kSurface});
     badge.hidden();
     badge.add(label("SlimeAvailableCountText", fill(), "1", {.size = 34, .color = kOnAccent, .bold = true, .wrap = false}));
@@ -596,7 +610,8 @@ Node slimeSelectPanel() {
   for (const char* c : {"My Slimes", "New", "Classic", "Clear", "Fluffy", "Glitter", "Galaxy", "Fruity", "Cute"}) {
     std::string n = c;
     std::erase(n, ' ');
-    row.add(button("Category" + n, centre(0, 0, 210, 90), Style::Plain, Shape::Pill, 0, c));
+    row.add(button("Category" + n, centre(0, 0, 210, 90), Style::Plain, Shape::Pill, 0, c,
+                   bindArg(kSlime, "SlimeCollection", "OnChangeCategory", c)));
   }
   tabs.add(std::move(row));
   p.add(std::move(tabs));
@@ -886,7 +901,8 @@ std::vector<Node> slimeDialogs() {
     d.add(label("PriceText", centre(70, -20, 200, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
     d.add(slider("CreditSlider", centre(0, -140, 680, 40), 0, 1, 0, false, false, Json::array(), kGold));
     d.add(label("LockedHint", centre(0, -230, 740, 70), "Keep playing to earn coins", {.size = 38, .color = kInkSoft, .wrap = false}));
-    d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK"));
+    d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                 bind(kSlime, "SlimeCollection", "OnLockedPanelClose")));
     v.push_back(std::move(d));
   }
   {
@@ -896,7 +912,8 @@ std::vector<Node> slimeDialogs() {
     d.add(icon("PriceCoin", centre(-70, -150, 90, 90), kIconCoins, 72, kGold));
     d.add(label("PriceText", centre(70, -150, 200, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
     d.add(button("BuyButton", centre(0, -290, 640, 140), Style::Mint, Shape::Pill, kIconLockOpen, "Unlock"));
-    d.add(button("AvailableCloseButton", centre(0, -430, 640, 100), Style::Soft, Shape::Pill, 0, "Not now"));
+    d.add(button("AvailableCloseButton", centre(0, -430, 640, 100), Style::Soft, Shape::Pill, 0, "Not now",
+                 bind(kSlime, "SlimeCollection", "OnAvailablePanelClose")));
     v.push_back(std::move(d));
   }
   {
@@ -904,7 +921,8 @@ std::vector<Node> slimeDialogs() {
     d.add(label("DeleteTitle", centre(0, 400, 760, 80), "Delete this slime?", {.size = 54, .bold = true, .wrap = false}));
     d.add(shape("DeleteImage", centre(0, 110, 400, 400), {.color = kSurfaceAlt, .radius = 44, .shadow = 16}));
     d.add(button("YesButton", centre(-190, -260, 360, 140), Style::Danger, Shape::Pill, kIconDelete, "Delete"));
-    d.add(button("NoButton", centre(190, -260, 360, 140), Style::Soft, Shape::Pill, 0, "Keep"));
+    d.add(button("NoButton", centre(190, -260, 360, 140), Style::Soft, Shape::Pill, 0, "Keep",
+                 bind(kSlime, "SlimeCollection", "OnDeleteDecline")));
     v.push_back(std::move(d));
   }
   return v;
@@ -1017,8 +1035,10 @@ std::vector<Node> covers() {
     Node d = dialog("SavePanel", 900, 700, 200);
     d.add(label("Title", centre(0, 470, 700, 80), "Save slime (authoring)", {.size = 48, .bold = true, .wrap = false}));
     d.add(inputField("FileNameInput", centre(0, 330, 780, 120), "File name"));
-    d.add(button("SaveButton", centre(-200, 140, 360, 130), Style::Primary, Shape::Pill, kIconSave, "Save"));
-    d.add(button("LoadButton", centre(200, 140, 360, 130), Style::Soft, Shape::Pill, kIconFolder, "Load"));
+    d.add(button("SaveButton", centre(-200, 140, 360, 130), Style::Primary, Shape::Pill, kIconSave, "Save",
+                 bind(kSlime, "SlimeCollection", "OnSave")));
+    d.add(button("LoadButton", centre(200, 140, 360, 130), Style::Soft, Shape::Pill, kIconFolder, "Load",
+                 bind(kSlime, "SlimeCollection", "OnLoad")));
     v.push_back(std::move(d));
   }
   {

@@ -20,6 +20,7 @@
 #include "engine/core/transform.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_pager.h"
 #include "game/data/slime_json.h"
 #include "game/sim/sim_components.h"
@@ -40,6 +41,7 @@ struct PlayScene {
     engine::ui::registerComponents(eng.registry());
     RegisterSimComponents(eng.registry());
     RegisterDataApply(eng.registry());
+    RegisterCollectionComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     GameConstants::IsDemo = true;

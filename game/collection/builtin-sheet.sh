@@ -3,12 +3,12 @@
 # key steps to each slime, a finger presses and swipes, and the frame after it lifts is kept.
 # Writes $out/sheet.png (default: <build>/builtin-sheet). Needs ImageMagick's montage for the labels.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${SLIME_BUILD_DIR:-$root/build}
 out=${1:-$build/builtin-sheet}
 cmake --build "$build" --target slime-builtin-sheet >/dev/null
 SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen} ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null} \
-  "$build/game/data/apply/slime-builtin-sheet" --root "$root" --out "$out" 2>"$out.log" >/dev/null
+  "$build/game/collection/slime-builtin-sheet" --root "$root" --out "$out" 2>"$out.log" >/dev/null
 args=()
 i=0
 while IFS= read -r label; do

@@ -23,6 +23,7 @@
 #include "engine/platform/platform.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
+#include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/sim_components.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   engine::ui::registerComponents(eng.registry());
   game::RegisterSimComponents(eng.registry());
   game::RegisterDataApply(eng.registry());
+  game::RegisterCollectionComponents(eng.registry());
 
   const engine::PixelSize screen{width * downscale, height * downscale};
   auto platform = engine::createPlatform({.headless = true, .size = screen});
