@@ -39,6 +39,7 @@ void VerticalLayoutGroup::describe(ComponentInfo& info) {
   info.field("padding", &VerticalLayoutGroup::padding)
       .field("spacing", &VerticalLayoutGroup::spacing)
       .field("childControlWidth", &VerticalLayoutGroup::childControlWidth)
+      .field("wrap", &VerticalLayoutGroup::wrap)
       .enumField("childAlignment", &VerticalLayoutGroup::childAlignment, {"UpperLeft", "UpperCenter", "UpperRight"});
 }
 
@@ -78,6 +79,27 @@ void placeTopLeft(RectTransform& rt, float left, float top, float w, float h) {
   rt.anchoredPosition = {left + rt.pivot.x * w, -top - (1 - rt.pivot.y) * h};
 }
 
+/// One line of a vertical group: children [begin, end), their width and the tallest height.
+struct Row {
+  size_t begin = 0, end = 0;
+  float width = 0, height = 0;
+};
+
+/// A vertical group's children split into lines: one child per line, or rows when it wraps.
+std::vector<Row> verticalRows(const VerticalLayoutGroup& v, const std::vector<RectTransform*>& kids, float inner) {
+  std::vector<Row> rows;
+  for (size_t i = 0; i < kids.size(); ++i) {
+    float w = v.wrap || !v.childControlWidth ? kids[i]->sizeDelta.x : inner;
+    float h = childHeight(*kids[i], w);
+    if (!v.wrap || rows.empty() || rows.back().width + v.spacing + w > inner + 1e-3f) rows.push_back({i, i, -v.spacing, 0});
+    Row& r = rows.back();
+    r.end = i + 1;
+    r.width += v.spacing + w;
+    r.height = std::max(r.height, h);
+  }
+  return rows;
+}
+
 }  // namespace
 
 float preferredHeight(GameObject& object, float width) {
@@ -86,9 +108,9 @@ float preferredHeight(GameObject& object, float width) {
   if (auto* vert = object.getComponent<VerticalLayoutGroup>()) {
     float inner = width - vert->padding.left - vert->padding.right;
     float h = vert->padding.top + vert->padding.bottom;
-    auto kids = layoutChildren(object);
-    for (auto* k : kids) h += childHeight(*k, vert->childControlWidth ? inner : k->sizeDelta.x);
-    if (!kids.empty()) h += vert->spacing * float(kids.size() - 1);
+    auto rows = verticalRows(*vert, layoutChildren(object), inner);
+    for (const Row& r : rows) h += r.height;
+    if (!rows.empty()) h += vert->spacing * float(rows.size() - 1);
     return h;
   }
   if (auto* text = object.getComponent<Text>()) return text->preferredSize(width).y;
@@ -171,11 +193,17 @@ struct LayoutPass {
   static void placeVertical(GameObject& o, const VerticalLayoutGroup& v, const Rect& rect) {
     float inner = rect.width - v.padding.left - v.padding.right;
     float top = v.padding.top;
-    for (RectTransform* k : layoutChildren(o)) {
-      float w = v.childControlWidth ? inner : k->sizeDelta.x;
-      float h = childHeight(*k, w);
-      placeTopLeft(*k, v.padding.left + alignOffset(v.childAlignment, inner - w), top, w, h);
-      top += h + v.spacing;
+    auto kids = layoutChildren(o);
+    for (const Row& r : verticalRows(v, kids, inner)) {
+      float left = v.padding.left + alignOffset(v.childAlignment, inner - r.width);
+      for (size_t i = r.begin; i < r.end; ++i) {
+        RectTransform& k = *kids[i];
+        float w = v.wrap || !v.childControlWidth ? k.sizeDelta.x : inner;
+        float h = v.wrap ? childHeight(k, w) : r.height;
+        placeTopLeft(k, left, top, w, h);
+        left += w + v.spacing;
+      }
+      top += r.height + v.spacing;
     }
   }
 };

@@ -41,11 +41,14 @@ class GridLayoutGroup : public Component {
 };
 
 /// Stacks children from the top, each at its own height; widths stretched to fit when asked.
+/// With wrap, consecutive children that fit side by side share a row (a full-width child has one
+/// to itself), so headers and tiles can sit in one list.
 class VerticalLayoutGroup : public Component {
  public:
   Insets padding;                  // reference units
-  float spacing = 0;               // reference units between children
+  float spacing = 0;               // reference units between children (and between a row's children)
   bool childControlWidth = true;   // children take the width inside the padding
+  bool wrap = false;               // rows of children at their own widths (ignores childControlWidth)
   ChildAlignment childAlignment = ChildAlignment::UpperLeft;
 
   static void describe(ComponentInfo& info);

@@ -568,8 +568,9 @@ Node entryTemplate(const std::string& name, float size) {
   locked.comp("Button");
   locked.hidden();
   locked.add(icon("LockIcon", centre(0, s * 0.12f, s * 0.3f, s * 0.3f), kIconLock, s * 0.22f, kOnAccent));
-  locked.add(icon("PriceCoin", centre(-s * 0.2f, -s * 0.12f, s * 0.14f, s * 0.14f), kIconCoins, s * 0.1f, kGold));
-  locked.add(label("PriceText", centre(s * 0.06f, -s * 0.12f, s * 0.5f, s * 0.14f), "0",
+  // The coin and a price of up to "60,000" side by side, roughly centred.
+  locked.add(icon("PriceCoin", centre(-s * 0.24f, -s * 0.12f, s * 0.14f, s * 0.14f), kIconCoins, s * 0.1f, kGold));
+  locked.add(label("PriceText", centre(s * 0.12f, -s * 0.12f, s * 0.56f, s * 0.14f), "0",
                    {.size = s * 0.1f, .color = kOnAccent, .bold = true, .align = "Left", .wrap = false}));
   locked.add(slider("CreditSlider", at(0.5f, 0, 0, s * 0.12f, s * 0.7f, s * 0.06f), 0, 1, 0, false, false, Json::array(), kGold));
   e.add(std::move(locked));
@@ -577,8 +578,8 @@ Node entryTemplate(const std::string& name, float size) {
   avail.comp("Button");
   avail.hidden();
   avail.add(icon("UnlockIcon", centre(0, s * 0.12f, s * 0.3f, s * 0.3f), kIconLockOpen, s * 0.22f, kOnAccent));
-  avail.add(icon("PriceCoin", centre(-s * 0.2f, -s * 0.12f, s * 0.14f, s * 0.14f), kIconCoins, s * 0.1f, kGold));
-  avail.add(label("PriceText", centre(s * 0.06f, -s * 0.12f, s * 0.5f, s * 0.14f), "0",
+  avail.add(icon("PriceCoin", centre(-s * 0.24f, -s * 0.12f, s * 0.14f, s * 0.14f), kIconCoins, s * 0.1f, kGold));
+  avail.add(label("PriceText", centre(s * 0.12f, -s * 0.12f, s * 0.56f, s * 0.14f), "0",
                   {.size = s * 0.1f, .color = kOnAccent, .bold = true, .align = "Left", .wrap = false}));
   e.add(std::move(avail));
   e.add(button("DeleteButton", at(1, 1, -s * 0.12f, -s * 0.12f, s * 0.18f, s * 0.18f), Style::Danger, Shape::Icon, kIconDelete, "").hidden());
@@ -615,12 +616,12 @@ Node slimeSelectPanel() {
   }
   tabs.add(std::move(row));
   p.add(std::move(tabs));
-  // The grid: headers, the create button and entries, stacked by its vertical layout.
+  // The grid: headers and the create button on rows of their own, entries three to a row (960 wide inside).
   Node scroll("SlimeScroll", {0, 0, 1, 1, 0.5f, 1, 0, -310, 0, -310});
   scroll.comp("ScrollView", {{"content", {{"ref", "./SlimeGrid"}}}, {"vertical", true}});
   Node grid("SlimeGrid", {0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 400});
   grid.comp("VerticalLayoutGroup", {{"padding", Json::array({60, 60, 20, 200})}, {"spacing", 30}, {"childControlWidth", false},
-                                    {"childAlignment", "UpperCenter"}});
+                                    {"childAlignment", "UpperCenter"}, {"wrap", true}});
   grid.comp("ContentSizeFitter", {{"verticalFit", "PreferredSize"}});
   scroll.add(std::move(grid));
   p.add(std::move(scroll));
@@ -650,7 +651,7 @@ Node slimeSelectPanel() {
     templates.add(std::move(header));
   }
   templates.add(button("CreateButton", centre(0, 0, 720, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime"));
-  templates.add(entryTemplate("ListButton", 440));
+  templates.add(entryTemplate("ListButton", 300));
   templates.add(entryTemplate("ListPhoto", 300));
   p.add(std::move(templates));
   // The sticky-blue offer.
@@ -897,8 +898,8 @@ std::vector<Node> slimeDialogs() {
   {
     Node d = dialog("SlimeLockedPanel", 880, 900);
     d.add(dialogHead(450, kIconLock, "Locked slime"));
-    d.add(icon("PriceCoin", centre(-70, -20, 90, 90), kIconCoins, 72, kGold));
-    d.add(label("PriceText", centre(70, -20, 200, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
+    d.add(icon("PriceCoin", centre(-130, -20, 90, 90), kIconCoins, 72, kGold));
+    d.add(label("PriceText", centre(110, -20, 360, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
     d.add(slider("CreditSlider", centre(0, -140, 680, 40), 0, 1, 0, false, false, Json::array(), kGold));
     d.add(label("LockedHint", centre(0, -230, 740, 70), "Keep playing to earn coins", {.size = 38, .color = kInkSoft, .wrap = false}));
     d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
@@ -909,8 +910,8 @@ std::vector<Node> slimeDialogs() {
     Node d = dialog("SlimeAvailablePanel", 880, 1080);
     d.add(label("AvailableTitle", centre(0, 440, 760, 80), "Unlock this slime?", {.size = 54, .bold = true, .wrap = false}));
     d.add(shape("AvailableImage", centre(0, 140, 420, 420), {.color = kSurfaceAlt, .radius = 44, .shadow = 16}));
-    d.add(icon("PriceCoin", centre(-70, -150, 90, 90), kIconCoins, 72, kGold));
-    d.add(label("PriceText", centre(70, -150, 200, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
+    d.add(icon("PriceCoin", centre(-130, -150, 90, 90), kIconCoins, 72, kGold));
+    d.add(label("PriceText", centre(110, -150, 360, 90), "0", {.size = 64, .bold = true, .align = "Left", .wrap = false}));
     d.add(button("BuyButton", centre(0, -290, 640, 140), Style::Mint, Shape::Pill, kIconLockOpen, "Unlock"));
     d.add(button("AvailableCloseButton", centre(0, -430, 640, 100), Style::Soft, Shape::Pill, 0, "Not now",
                  bind(kSlime, "SlimeCollection", "OnAvailablePanelClose")));

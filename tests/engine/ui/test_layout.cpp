@@ -136,6 +136,34 @@ TEST_F(UiFixture, VerticalLayoutStacksChildrenAndTheFitterSizesTheContent) {
   expectRect(b, lr.x + 20, a.y - 5 - 70, 550, 70);
 }
 
+TEST_F(UiFixture, WrappingVerticalLayoutPutsTilesInRowsAndWideChildrenOnTheirOwn) {
+  // Inner width 300: three 90-wide tiles with spacing 10 fit a row; a 300-wide header does not.
+  std::string kids = uitest::box("H1", 0, 0, 300, 40);
+  for (int i = 0; i < 4; ++i) kids += "," + uitest::box("T" + std::to_string(i), 0, 0, 90, 60);
+  kids += "," + uitest::box("H2", 0, 0, 300, 40) + "," + uitest::box("T4", 0, 0, 90, 60);
+  load(uitest::canvasScene(uitest::box(
+      "List", 540, 960, 320, 100,
+      R"({"type":"VerticalLayoutGroup","fields":{"padding":[10,10,5,20],"spacing":10,"wrap":true}},{"type":"ContentSizeFitter"})",
+      kids)));
+  frame();
+  frame();
+  auto* list = get<RectTransform>("Canvas/List");
+  // Rows: H1, T0-T2, T3, H2, T4 -> 5 + 40 + 60 + 60 + 40 + 60 + 4 * 10 + 20.
+  EXPECT_NEAR(list->height(), 325, 1e-3f);
+  EXPECT_NEAR(preferredHeight(*obj("Canvas/List"), 320), 325, 1e-3f);
+  Rect lr = list->screenRect();
+  struct Want {
+    const char* name;
+    float left, top;
+  };
+  for (Want w : {Want{"H1", 10, 5}, Want{"T0", 10, 55}, Want{"T1", 110, 55}, Want{"T2", 210, 55}, Want{"T3", 10, 125},
+                 Want{"H2", 10, 195}, Want{"T4", 10, 245}}) {
+    Rect r = get<RectTransform>(std::string("Canvas/List/") + w.name)->screenRect();
+    EXPECT_NEAR(r.x, lr.x + w.left, 1e-3f) << w.name;
+    EXPECT_NEAR(r.yMax(), lr.yMax() - w.top, 1e-3f) << w.name;
+  }
+}
+
 TEST_F(UiFixture, ImageLoadsItsSpriteByResourcePathAndSwapsStatePictures) {
   auto root = std::filesystem::temp_directory_path() / ("ui-sprites-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "Textures");
