@@ -63,7 +63,8 @@ void main() {
 }
 )";
 
-// Blinn-Phong with a metallic tint. Lights: u_lightPos.w = 0 for a directional light (xyz is the
+// Blinn-Phong with a metallic tint, a hemispherical ambient and a procedural studio reflected by
+// glossy and metallic surfaces (so metals read as polished, not dark, away from the lights). Lights: u_lightPos.w = 0 for a directional light (xyz is the
 // direction towards it), 1 for a point light (xyz its position); u_lightColor.rgb is colour times
 // intensity and .a the range of a point light.
 const char* kLitFragment = R"(
@@ -88,6 +89,17 @@ uniform int u_lightCount;
 uniform vec4 u_lightPos[4];
 uniform vec4 u_lightColor[4];
 out vec4 fragColor;
+// A soft studio: a bright box overhead, key lights around the viewer, fill strips to the sides,
+// a darker floor.
+vec3 studio(vec3 r) {
+  float key = smoothstep(0.8, 0.95, dot(r, vec3(0.26, 0.36, -0.9)));
+  key += 0.8 * smoothstep(0.82, 0.95, dot(r, vec3(-0.5, 0.2, -0.84)));
+  key += 0.7 * smoothstep(0.84, 0.95, dot(r, vec3(0.6, -0.3, -0.74)));
+  vec3 room = mix(vec3(0.3, 0.28, 0.32), vec3(0.9, 0.91, 0.95), smoothstep(-0.7, 0.7, r.y));
+  float box = smoothstep(0.35, 0.65, r.y) * smoothstep(0.85, 0.3, abs(r.x));
+  float strip = smoothstep(0.45, 0.8, abs(r.x)) * smoothstep(0.6, 0.1, abs(r.y));
+  return room + vec3(1.4) * box + vec3(0.6, 0.65, 0.75) * strip + vec3(1.0) * key;
+}
 void main() {
   vec4 albedo = texture(_MainTex, v_uv) * _Color * v_color;
 #ifdef _DETAIL_MULX2
@@ -105,7 +117,12 @@ void main() {
   float shininess = exp2(10.0 * _Glossiness + 1.0);
   vec3 specColor = mix(vec3(0.04), albedo.rgb, _Metallic);
   vec3 diffuseColor = albedo.rgb * (1.0 - _Metallic);
-  vec3 color = u_ambient * albedo.rgb;
+  if (dot(n, v) < 0.0) n = -n;  // thin two-sided pieces (flakes) face the viewer
+  float ndv = clamp(dot(n, v), 0.0, 1.0);
+  vec3 f0 = mix(vec3(0.04), albedo.rgb, _Metallic);
+  vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - ndv, 5.0) * _Glossiness;
+  vec3 color = u_ambient * (0.8 + 0.4 * n.y) * diffuseColor;
+  color += studio(reflect(-v, n)) * fresnel * mix(0.25, 1.0, _Glossiness);
   for (int i = 0; i < u_lightCount; ++i) {
     vec3 l;
     float atten = 1.0;
@@ -120,7 +137,7 @@ void main() {
     }
     float ndl = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * _Glossiness : 0.0;
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * _Glossiness * (shininess + 8.0) / 64.0 : 0.0;
     color += (diffuseColor * ndl + specColor * spec) * u_lightColor[i].rgb * atten;
   }
 #ifdef _EMISSION
