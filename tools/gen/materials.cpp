@@ -49,9 +49,45 @@ Json kindMaterial(const std::string& kind) {
   return material("lit", s.glossiness, s.metallic, kind);
 }
 
+namespace {
+
+// How each body texture's jelly catches the light: glassy, creamy, matte foam, pearly, metallic.
+struct BodySurface {
+  double gloss = 0.85, metallic = 0.0, specular = 1.0, sheen = 0.08, rim = 0.25, env = 0.35, wrap = 0.4;
+};
+
+BodySurface bodySurface(const std::string& texture) {
+  static const std::map<std::string, BodySurface> table = {
+      {"Slime_Clear", {0.93, 0.0, 1.25, 0.1, 0.45, 0.55, 0.5}},
+      {"Slime_Ocean", {0.92, 0.0, 1.2, 0.1, 0.35, 0.45, 0.45}},
+      {"Slime_Honey", {0.95, 0.0, 1.3, 0.1, 0.3, 0.45, 0.4}},
+      {"Slime_Neon", {0.92, 0.0, 1.2, 0.06, 0.3, 0.3, 0.35}},
+      {"Slime_Galaxy", {0.92, 0.0, 1.2, 0.06, 0.3, 0.35, 0.35}},
+      {"Slime_Glitter", {0.9, 0.15, 1.2, 0.08, 0.3, 0.4, 0.4}},
+      {"Slime_Fluffy", {0.55, 0.0, 0.45, 0.04, 0.15, 0.18, 0.7}},
+      {"Slime_Cloudy", {0.6, 0.0, 0.5, 0.04, 0.18, 0.2, 0.65}},
+      {"Slime_Butter", {0.6, 0.0, 0.55, 0.05, 0.15, 0.2, 0.65}},
+      {"Slime_Pastel", {0.7, 0.0, 0.7, 0.05, 0.2, 0.25, 0.6}},
+      {"Slime_Milky", {0.75, 0.0, 0.8, 0.06, 0.22, 0.3, 0.55}},
+      {"Slime_Pearl", {0.88, 0.3, 1.1, 0.08, 0.4, 0.5, 0.45}},
+      {"Slime_Holographic", {0.9, 0.3, 1.2, 0.08, 0.35, 0.45, 0.4}},
+      {"Slime_Metallic", {0.9, 0.8, 1.3, 0.08, 0.2, 0.75, 0.35}},
+  };
+  auto it = table.find(texture);
+  return it == table.end() ? BodySurface{} : it->second;
+}
+
+}  // namespace
+
 Json bodyMaterial(const std::string& texture) {
-  bool metal = texture == "Slime_Metallic";
-  return material("slime", 0.85, metal ? 0.6 : 0.0, texture);
+  BodySurface s = bodySurface(texture);
+  Json m = material("slime", s.gloss, s.metallic, texture);
+  m["floats"]["_SpecularStrength"] = s.specular;
+  m["floats"]["_SheenStrength"] = s.sheen;
+  m["floats"]["_RimStrength"] = s.rim;
+  m["floats"]["_EnvStrength"] = s.env;
+  m["floats"]["_Wrap"] = s.wrap;
+  return m;
 }
 
 Json spotMaterial() {

@@ -41,6 +41,7 @@ uniform float _RimStrength;
 uniform float _EnvStrength;
 uniform float _Wrap;           // diffuse wrap, 0 (Lambert) .. 1
 uniform float _Refraction;     // texture shift per unit of normal tilt
+uniform float _Metallic;       // 0..1: reflections tinted by the texture and stronger
 uniform vec3 u_ambient;
 uniform vec3 u_viewDir;
 uniform int u_lightCount;
@@ -98,18 +99,19 @@ void main() {
     float nds = clamp(dot(n, normalize(ls + v)), 0.0, 1.0);
     spec += c * (_SpecularStrength * sharp * step(0.0, ndl) + _SheenStrength * pow(nds, 60.0));
   }
-  float shade = clamp(luma(light) / max(luma(flatLight), 1e-3), 0.0, 1.25);
+  float shade = 0.3 + 0.7 * clamp(luma(light) / max(luma(flatLight), 1e-3), 0.0, 1.3);
   vec3 tint = light / max(luma(light), 1e-3);
   vec3 diffuse = albedo * mix(vec3(1.0), tint, 0.35) * shade;
 
   // Energy kept: what the surface reflects is taken from what it lets through.
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
-  float k = clamp(_EnvStrength * (0.12 + 0.88 * fresnel), 0.0, 0.9);
-  vec3 env = studio(reflect(-v, n));
+  float metal = clamp(_Metallic, 0.0, 1.0);
+  float k = clamp(_EnvStrength * (0.12 + 0.88 * fresnel + 0.6 * metal), 0.0, 0.9);
+  vec3 env = studio(reflect(-v, n)) * mix(vec3(1.0), albedo * 1.35 + 0.04, metal);
   vec3 rim = mix(vec3(1.0), albedo, 0.4) * _RimStrength * pow(1.0 - ndv, 3.0);
   // Highlights roll off instead of clipping to flat white patches.
   spec = spec / (1.0 + 0.5 * spec);
-  vec3 color = diffuse * (1.0 - k) + env * k + spec + rim;
+  vec3 color = diffuse * (1.0 - k) + env * k + spec * mix(vec3(1.0), albedo * 1.5, 0.5 * metal) + rim;
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -126,7 +128,8 @@ engine::ShaderSource SlimeShaderSource() {
                      {"_RimStrength", 0.25f},
                      {"_EnvStrength", 0.35f},
                      {"_Wrap", 0.4f},
-                     {"_Refraction", 0.04f}},
+                     {"_Refraction", 0.04f},
+                     {"_Metallic", 0.0f}},
           .colors = {{"_Color", {1, 1, 1, 1}}},
           .textures = {{"_MainTex", "white"}}};
 }
