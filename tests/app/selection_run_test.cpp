@@ -74,6 +74,10 @@ TEST(SelectionRun, TheGridOpensAndAnAffordableSlimeIsBoughtAndPlayed) {
   EXPECT_EQ(prefs.store->getInt("SlimePurchase-milky", -1), 1) << "bought, then played once";
   EXPECT_EQ(prefs.store->getString("slimeName"), "milky");
   EXPECT_LE(prefs.store->getInt("credits"), 5000 - 1500 + 500) << "the price was paid";
+  std::stringstream events;
+  events << std::ifstream(data / "analytics.jsonl").rdbuf();
+  EXPECT_NE(events.str().find(R"("purchased":1,"slime":"milky")"), std::string::npos)
+      << events.str();
 }
 
 }  // namespace
