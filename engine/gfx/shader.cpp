@@ -119,8 +119,8 @@ void main() {
   vec3 diffuseColor = albedo.rgb * (1.0 - _Metallic);
   if (dot(n, v) < 0.0) n = -n;  // thin two-sided pieces (flakes) face the viewer
   float ndv = clamp(dot(n, v), 0.0, 1.0);
-  vec3 f0 = mix(vec3(0.04), albedo.rgb, _Metallic);
-  vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - ndv, 5.0) * _Glossiness;
+  // Metals mirror the studio; other surfaces only at grazing angles (a face-on dark plastic stays dark).
+  vec3 fresnel = specColor * _Metallic + (1.0 - specColor) * pow(1.0 - ndv, 5.0) * _Glossiness;
   vec3 color = u_ambient * (0.8 + 0.4 * n.y) * diffuseColor;
   color += studio(reflect(-v, n)) * fresnel * mix(0.25, 1.0, _Glossiness);
   for (int i = 0; i < u_lightCount; ++i) {
