@@ -82,6 +82,22 @@ struct PlayScene {
   }
 };
 
+// The selection controls all call one collection component, the one on the slime object.
+TEST(PlayScene, TheSlimeObjectCarriesTheOnlyCollection) {
+  PlayScene p;
+  ASSERT_TRUE(p.load());
+  for (int i = 0; i < 3; ++i) p.frame();
+  std::vector<GameObject*> owners;
+  for (GameObject* root : p.eng.scene().roots())
+    root->visit([&](GameObject& o) {
+      if (o.getComponent<game::SlimeCollection>()) owners.push_back(&o);
+      return true;
+    });
+  ASSERT_EQ(owners.size(), 1u);
+  EXPECT_EQ(owners[0], p.find("Slime"));
+  EXPECT_EQ(game::SlimeCollection::instance, owners[0]->getComponent<game::SlimeCollection>());
+}
+
 TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
   PlayScene p;
   ASSERT_TRUE(p.load());
