@@ -99,9 +99,12 @@ void main() {
     float nds = clamp(dot(n, normalize(ls + v)), 0.0, 1.0);
     spec += c * (_SpecularStrength * sharp * step(0.0, ndl) + _SheenStrength * pow(nds, 60.0));
   }
-  float shade = 0.3 + 0.7 * clamp(luma(light) / max(luma(flatLight), 1e-3), 0.0, 1.3);
+  float ratio = clamp(luma(light) / max(luma(flatLight), 1e-3), 0.0, 1.3);
+  // Where a dent turns away from the light the jelly looks deeper, so its colour deepens rather
+  // than going grey.
+  vec3 deep = albedo * (albedo * 0.6 + 0.15);
   vec3 tint = light / max(luma(light), 1e-3);
-  vec3 diffuse = albedo * mix(vec3(1.0), tint, 0.35) * shade;
+  vec3 diffuse = (ratio < 1.0 ? mix(deep, albedo, ratio) : albedo * ratio) * mix(vec3(1.0), tint, 0.35);
 
   // Energy kept: what the surface reflects is taken from what it lets through.
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
