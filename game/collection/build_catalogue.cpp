@@ -15,25 +15,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "engine/audio/audio_device.h"
-#include "engine/components/camera.h"
-#include "engine/components/components.h"
-#include "engine/components/context.h"
-#include "engine/components/render_system.h"
-#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
-#include "engine/platform/platform.h"
 #include "engine/services/files.h"
 #include "engine/services/folders.h"
-#include "engine/services/services.h"
-#include "engine/ui/ui.h"
 #include "game/collection/catalogue.h"
+#include "game/collection/headless_play.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
 #include "game/data/slime_storage.h"
-#include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
 namespace {
@@ -81,50 +70,13 @@ int main(int argc, char** argv) {
                       .temp = data / "tmp",
                       .authoring = true});
 
-  engine::services().resetToDefaults();
-  engine::Engine eng({.resourceRoot = root / "content/resources", .seed = 1});
-  engine::components::registerAll(eng);
-  engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  game::RegisterDataApply(eng.registry());
-  game::RegisterCollectionComponents(eng.registry());
-
-  const engine::PixelSize screen{540, 960};
-  auto platform = engine::createPlatform({.headless = true, .size = screen});
-  if (!platform) {
-    std::fprintf(stderr, "slime-build-catalogue: no graphics context\n");
-    return 1;
-  }
-  auto render = std::make_unique<engine::components::RenderSystem>();
-  if (!render->init()) {
-    std::fprintf(stderr, "slime-build-catalogue: the graphics context lacks a required feature\n");
-    return 1;
-  }
-  auto audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Input input;
-  engine::components::setInput(&input);
-  engine::components::Camera::setScreenSize(screen);
-  eng.setHooks({.input = {}, .render = [&] { render->render(eng.scene(), screen); }});
-
+  game::HeadlessPlay play(root, {540, 960});
   int code = 0;
-  game::GameConstants::IsDemo = true;  // no menu, no hint
-  if (const engine::LoadResult loaded = eng.loadScene(root / "content/scenes/play.json"); !loaded) {
-    std::fprintf(stderr, "slime-build-catalogue: %s\n", loaded.error.c_str());
+  if (!play.loadPlayScene()) {
+    std::fprintf(stderr, "slime-build-catalogue: %s\n", play.error().c_str());
     code = 2;
   }
-  constexpr float dt = 1.f / 40.f;
-  auto frame = [&] {
-    input.apply({}, dt);
-    eng.frame(dt);
-    if (audio) audio->advance(dt);
-  };
-  if (code == 0) frame();
   game::Slimer* s = game::Slimer::instance;
-  if (code == 0 && (!s || s->slimeData.empty())) {
-    std::fprintf(stderr,
-                 "slime-build-catalogue: the play scene has no slime controller or no built-in slimes\n");
-    code = 2;
-  }
 
   if (code == 0) {
     std::map<std::string, int, std::less<>> byName;
@@ -152,10 +104,10 @@ int main(int argc, char** argv) {
         continue;
       }
       coll.PlaySlimeWithIndex(found->second);
-      if (engine::GameObject* o = s->OnboardPanel ? eng.scene().resolve(s->OnboardPanel) : nullptr)
+      if (engine::GameObject* o = s->OnboardPanel ? play.engine().scene().resolve(s->OnboardPanel) : nullptr)
         o->setActive(false);
       s->SlimeIsInMove = false;
-      for (int k = 0; k < settleFrames; ++k) frame();
+      for (int k = 0; k < settleFrames; ++k) play.frame();
       s->slimeName = item.name;
       coll.OnSave();
       std::error_code e;
@@ -170,14 +122,6 @@ int main(int argc, char** argv) {
     std::printf("%d slimes saved to %s\n", saved, out.string().c_str());
   }
 
-  eng.scene().clearAll();
-  eng.resources().clear();
-  eng.setHooks({});
-  engine::components::setInput(nullptr);
-  render->shutdown();
-  render.reset();
-  audio.reset();
-  platform.reset();
   fs::remove_all(data, ec);
   return code;
 }

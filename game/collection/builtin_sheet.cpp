@@ -11,22 +11,13 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/audio_device.h"
-#include "engine/components/camera.h"
-#include "engine/components/components.h"
-#include "engine/components/context.h"
-#include "engine/components/render_system.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/gfx/image.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
-#include "engine/services/services.h"
-#include "engine/ui/ui.h"
+#include "game/collection/headless_play.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
 #include "game/data/apply/slime_pager.h"
-#include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
 namespace {
@@ -79,55 +70,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  engine::services().resetToDefaults();
-  engine::Engine eng({.resourceRoot = root / "content/resources", .seed = 1});
-  engine::components::registerAll(eng);
-  engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  game::RegisterDataApply(eng.registry());
-  game::RegisterCollectionComponents(eng.registry());
-
   const engine::PixelSize screen{width * downscale, height * downscale};
-  auto platform = engine::createPlatform({.headless = true, .size = screen});
-  if (!platform) {
-    std::fprintf(stderr, "slime-builtin-sheet: no graphics context\n");
-    return 1;
-  }
-  auto render = std::make_unique<engine::components::RenderSystem>();
-  if (!render->init()) {
-    std::fprintf(stderr, "slime-builtin-sheet: the graphics context lacks a required feature\n");
-    return 1;
-  }
-  auto audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Input input;
-  engine::components::setInput(&input);
-  engine::components::Camera::setScreenSize(screen);
-  eng.setHooks({.input = {}, .render = [&] { render->render(eng.scene(), screen); }});
-
+  game::HeadlessPlay play(root, screen);
   int code = 0;
-  const engine::LoadResult loaded = eng.loadScene(root / "content/scenes/play.json");
-  game::GameConstants::IsDemo = true;  // no menu over the slime
-  if (!loaded) {
-    std::fprintf(stderr, "slime-builtin-sheet: %s\n", loaded.error.c_str());
-    code = 2;
-  }
-
-  constexpr float dt = 1.f / 40.f;
-  auto frame = [&](const engine::InputFrame& f) {
-    input.apply(f, dt);
-    eng.frame(dt);
-  };
   game::Slimer* s = nullptr;
-  if (code == 0) {
-    frame({});
+  if (!play.loadPlayScene()) {
+    std::fprintf(stderr, "slime-builtin-sheet: %s\n", play.error().c_str());
+    code = 2;
+  } else {
     s = game::Slimer::instance;
-    if (!s || s->slimeData.empty()) {
-      std::fprintf(stderr, "slime-builtin-sheet: the play scene has no slime controller or no built-in slimes\n");
-      code = 2;
-    } else if (!s->gameObject().getComponent<game::SlimePager>()) {
-      s->gameObject().addComponent<game::SlimePager>();
-    }
+    if (!s->gameObject().getComponent<game::SlimePager>()) s->gameObject().addComponent<game::SlimePager>();
   }
+  auto frame = [&](const engine::InputFrame& f) { play.frame(f); };
 
   if (code == 0) {
     std::vector<std::string> labels;
@@ -162,8 +116,8 @@ int main(int argc, char** argv) {
       }
       frame(TouchFrame(engine::TouchPhase::Up, x0 + screen.width * 0.36f, y0 + screen.height * 0.24f));
       frame({});
-      std::optional<engine::Image> shot = platform->readScreen();
-      platform->present();
+      std::optional<engine::Image> shot = play.platform().readScreen();
+      play.platform().present();
       if (!shot) {
         std::fprintf(stderr, "slime-builtin-sheet: cannot read the frame of slime %d\n", i);
         code = 1;
@@ -176,18 +130,9 @@ int main(int argc, char** argv) {
         break;
       }
       labelFile << (i < static_cast<int>(labels.size()) ? labels[i] : std::string()) << '\n';
-      if (audio) audio->advance(dt);
     }
     if (code == 0) std::printf("%s\n", out.string().c_str());
   }
 
-  eng.scene().clearAll();
-  eng.resources().clear();
-  eng.setHooks({});
-  engine::components::setInput(nullptr);
-  render->shutdown();
-  render.reset();
-  audio.reset();
-  platform.reset();
   return code;
 }
