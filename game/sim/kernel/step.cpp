@@ -333,7 +333,8 @@ void VelocityPass(StepCtx& c) {
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
 // One vertex's springs in list order. `Begin`, `Spring` for each k and `End`; two vertices that
-// touch disjoint positions may be stepped spring by spring side by side.
+// touch disjoint positions may be stepped spring by spring side by side. Always inlined: a call
+// per spring would sit on the chain and keep two chains from overlapping.
 template <int M>
 struct Relax {
   int i;
@@ -341,14 +342,14 @@ struct Relax {
   int count;
   float px, py, pz, vx, vy, vz, dx, dy, dz;
 
-  void Begin(const Vec3* p, const Vec3* v) {
+  [[gnu::always_inline]] void Begin(const Vec3* p, const Vec3* v) {
     px = p[i].x, py = p[i].y, pz = p[i].z;
     vx = v[i].x, vy = v[i].y, vz = v[i].z;
     const Vec3 pj = p[sp[0].j];
     dx = pj.x - px, dy = pj.y - py, dz = pj.z - pz;
   }
 
-  void Step(int k, Vec3* p, Vec3* v, const uint8_t* mode, float g, float tight) {
+  [[gnu::always_inline]] void Step(int k, Vec3* p, Vec3* v, const uint8_t* mode, float g, float tight) {
     // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
     constexpr float kSmallL2 = 1e-20f;
     const int j = sp[k].j;
@@ -399,7 +400,7 @@ struct Relax {
     }
   }
 
-  void End(Vec3* p, Vec3* v) const {
+  [[gnu::always_inline]] void End(Vec3* p, Vec3* v) const {
     if constexpr (M == kFree) {
       p[i] = {px, py, pz};
       v[i] = {vx, vy, vz};
@@ -420,7 +421,7 @@ struct SweepCtx {
 };
 
 template <int M>
-void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
+[[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
   Relax<M> r{i, sp, count, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   r.Begin(s.p, s.v);
   for (int k = 0; k < count; ++k) r.Step(k, s.p, s.v, s.mode, s.g, s.tight);
