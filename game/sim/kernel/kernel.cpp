@@ -161,7 +161,7 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.normals.assign(n, Vec3{0, 0, -1});
   st.uvs = s.restUvs;
   st.springMode.assign(n, 0);
-  st.faceNormals.assign(static_cast<size_t>(2) * (s.grid.xmax - 1) * (s.grid.ymax - 1), Vec3{});
+  st.normalScratch.assign(static_cast<size_t>(3) * n, 0.f);
   st.rowMinY.assign(s.grid.ymax, 0.f);
   st.rowMaxY.assign(s.grid.ymax, 0.f);
   st.rowTouched.assign(s.grid.ymax, 0);
@@ -288,40 +288,97 @@ namespace {
 
 // Unit length (zero when 1e-5 or shorter), with z made non-positive.
 inline Vec3 FacingViewer(Vec3 v) {
+  // Selects instead of branches, so the normal pass vectorises.
   const float m2 = v.sqrMagnitude();
-  if (!(m2 > 1e-10f)) return {};
-  const float inv = 1.f / std::sqrt(m2);
-  v = v * inv;
-  if (v.z > 0.f) v.z = -v.z;  // length unchanged, so no second normalisation is needed
-  return v;
+  const float inv = (m2 > 1e-10f ? 1.f : 0.f) / std::sqrt(std::max(m2, 1e-10f));
+  const float z = v.z * inv;
+  // min(z, -z) is -|z| and keeps a zero's sign; length unchanged, so no second normalisation.
+  return {v.x * inv, v.y * inv, std::min(z, -z)};
 }
 
 }  // namespace
 
 void RecalcNormals(const BodySetup& setup, BodyState& state) {
-  // Area-weighted smooth normals: the two face normals of every cell, then per vertex the sum
-  // of its six (fewer on the border) triangles in a fixed order.
+  // Area-weighted smooth normals: per vertex the sum of the cross products of its six (fewer on
+  // the border) triangles, each taken from the vertex's own edge vectors. Inner vertices go in
+  // one straight pass over the grid; the border takes the general path.
   const Vec3* p = state.pos[state.write].data();
-  const int xmax = setup.grid.xmax, ymax = setup.grid.ymax, cw = xmax - 1;
-  Vec3* face = state.faceNormals.data();
-  for (int r = 0; r < ymax - 1; ++r) {
-    for (int c = 0; c < cw; ++c) {
-      const int a = c + r * xmax;
-      const Vec3 pa = p[a], pu = p[a + xmax], pur = p[a + xmax + 1], pr = p[a + 1];
-      face[2 * (c + r * cw)] = cross(pu - pa, pur - pa);       // (a, a+xmax, a+xmax+1)
-      face[2 * (c + r * cw) + 1] = cross(pr - pur, pa - pur);  // (a+xmax+1, a+1, a)
+  const int xmax = setup.grid.xmax, ymax = setup.grid.ymax, n = setup.vertexCount;
+  Vec3* nrm = state.normals.data();
+  // The positions as three planes, so the inner pass runs on plain float arrays.
+  float* px = state.normalScratch.data();
+  float* py = px + n;
+  float* pz = py + n;
+  for (int k = 0; k < n; ++k) px[k] = p[k].x, py[k] = p[k].y, pz[k] = p[k].z;
+  // Four vertices at a time in lanes (plain element-wise arithmetic, so the same results as one
+  // at a time), the rest of each row one by one.
+  using F4 = float __attribute__((vector_size(16)));
+  auto ld = [](const float* q) {
+    F4 v;
+    std::memcpy(&v, q, sizeof v);
+    return v;
+  };
+  auto normalAt = [&]<typename T>(auto load, int k, T& sx, T& sy, T& sz) {
+    const T cx = load(px + k), cy = load(py + k), cz = load(pz + k);
+    // Edge vectors to the six neighbours, counter-clockwise from up.
+    const T ax = load(px + k + xmax) - cx, ay = load(py + k + xmax) - cy,
+            az = load(pz + k + xmax) - cz;
+    const T bx = load(px + k + xmax + 1) - cx, by = load(py + k + xmax + 1) - cy,
+            bz = load(pz + k + xmax + 1) - cz;
+    const T rx = load(px + k + 1) - cx, ry = load(py + k + 1) - cy, rz = load(pz + k + 1) - cz;
+    const T dx = load(px + k - xmax) - cx, dy = load(py + k - xmax) - cy,
+            dz = load(pz + k - xmax) - cz;
+    const T ex = load(px + k - xmax - 1) - cx, ey = load(py + k - xmax - 1) - cy,
+            ez = load(pz + k - xmax - 1) - cz;
+    const T lx = load(px + k - 1) - cx, ly = load(py + k - 1) - cy, lz = load(pz + k - 1) - cz;
+    // Sum of cross(U, UR), cross(UR, R), cross(R, D), cross(D, DL), cross(DL, L), cross(L, U).
+    sx = (((ay * bz - az * by) + (by * rz - bz * ry)) + ((ry * dz - rz * dy) + (dy * ez - dz * ey))) +
+         ((ey * lz - ez * ly) + (ly * az - lz * ay));
+    sy = (((az * bx - ax * bz) + (bz * rx - bx * rz)) + ((rz * dx - rx * dz) + (dz * ex - dx * ez))) +
+         ((ez * lx - ex * lz) + (lz * ax - lx * az));
+    sz = (((ax * by - ay * bx) + (bx * ry - by * rx)) + ((rx * dy - ry * dx) + (dx * ey - dy * ex))) +
+         ((ex * ly - ey * lx) + (lx * ay - ly * ax));
+  };
+  auto ld1 = [](const float* q) { return *q; };
+  for (int y = 1; y < ymax - 1; ++y) {
+    const int row = y * xmax;
+    int x = 1;
+    for (; x + 4 <= xmax - 1; x += 4) {
+      F4 sx, sy, sz;
+      normalAt(ld, row + x, sx, sy, sz);
+      for (int l = 0; l < 4; ++l) nrm[row + x + l] = FacingViewer({sx[l], sy[l], sz[l]});
+    }
+    for (; x < xmax - 1; ++x) {
+      float sx, sy, sz;
+      normalAt(ld1, row + x, sx, sy, sz);
+      nrm[row + x] = FacingViewer({sx, sy, sz});
     }
   }
-  Vec3* nrm = state.normals.data();
-  for (int y = 0; y < ymax; ++y) {
-    for (int x = 0; x < xmax; ++x) {
-      Vec3 sum{};
-      if (x < cw && y < ymax - 1) sum += face[2 * (x + y * cw)] + face[2 * (x + y * cw) + 1];
-      if (x < cw && y > 0) sum += face[2 * (x + (y - 1) * cw)];
-      if (x > 0 && y > 0) sum += face[2 * (x - 1 + (y - 1) * cw)] + face[2 * (x - 1 + (y - 1) * cw) + 1];
-      if (x > 0 && y < ymax - 1) sum += face[2 * (x - 1 + y * cw) + 1];
-      nrm[x + y * xmax] = FacingViewer(sum);
+  // Border: the triangles of the cells around the vertex that exist.
+  auto border = [&](int x, int y) {
+    const int k = x + y * xmax;
+    const Vec3 c = p[k];
+    const bool hasL = x > 0, hasR = x < xmax - 1, hasD = y > 0, hasU = y < ymax - 1;
+    Vec3 sum{};
+    if (hasR && hasU) {
+      const Vec3 eU = p[k + xmax] - c, eUR = p[k + xmax + 1] - c, eR = p[k + 1] - c;
+      sum += cross(eU, eUR) + cross(eUR, eR);
     }
+    if (hasR && hasD) sum += cross(p[k + 1] - c, p[k - xmax] - c);
+    if (hasL && hasD) {
+      const Vec3 eD = p[k - xmax] - c, eDL = p[k - xmax - 1] - c, eL = p[k - 1] - c;
+      sum += cross(eD, eDL) + cross(eDL, eL);
+    }
+    if (hasL && hasU) sum += cross(p[k - 1] - c, p[k + xmax] - c);
+    nrm[k] = FacingViewer(sum);
+  };
+  for (int x = 0; x < xmax; ++x) {
+    border(x, 0);
+    border(x, ymax - 1);
+  }
+  for (int y = 1; y < ymax - 1; ++y) {
+    border(0, y);
+    border(xmax - 1, y);
   }
 }
 

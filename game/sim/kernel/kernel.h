@@ -101,7 +101,7 @@ struct BodyState {
   std::vector<Vec3> normals;                   // per-vertex normals, facing -z
   std::vector<Vec2> uvs;                       // texture coordinates the mesh shows
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
-  std::vector<Vec3> faceNormals;               // scratch of the normal pass, two per cell
+  std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row
   bool isRefractionChanged = false;            // the last refraction pass ran with a level
