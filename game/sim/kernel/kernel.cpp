@@ -288,7 +288,7 @@ namespace {
 
 // Unit length (zero when 1e-5 or shorter), with z made non-positive.
 inline Vec3 FacingViewer(Vec3 v) {
-  // Selects instead of branches, so the normal pass vectorises.
+  // Selects instead of branches: no mispredicted jump per vertex.
   const float m2 = v.sqrMagnitude();
   const float inv = (m2 > 1e-10f ? 1.f : 0.f) / std::sqrt(std::max(m2, 1e-10f));
   const float z = v.z * inv;
