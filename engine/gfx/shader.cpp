@@ -237,13 +237,12 @@ void ShaderLibrary::releaseAll() {
   generation_ = 0;
 }
 
-std::unique_ptr<ShaderProgram> ShaderLibrary::build(const ShaderSource& src, const std::set<std::string>& keywords) {
-  std::string header = gpu::isGles() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                     : "#version 330 core\n";
-  for (const auto& k : keywords) header += "#define " + k + " 1\n";
-  std::string error;
-  GLuint vs = compileStage(GL_VERTEX_SHADER, header + src.vertex, src.name, error);
-  GLuint fs = vs ? compileStage(GL_FRAGMENT_SHADER, header + src.fragment, src.name, error) : 0;
+GLuint compileProgram(const std::string& name, const std::string& vertex, const std::string& fragment,
+                      const std::string& defines, std::string& error) {
+  const std::string header = (gpu::isGles() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                            : "#version 330 core\n") + defines;
+  GLuint vs = compileStage(GL_VERTEX_SHADER, header + vertex, name, error);
+  GLuint fs = vs ? compileStage(GL_FRAGMENT_SHADER, header + fragment, name, error) : 0;
   GLuint prog = 0;
   if (vs && fs) {
     prog = glCreateProgram();
@@ -258,13 +257,21 @@ std::unique_ptr<ShaderProgram> ShaderLibrary::build(const ShaderSource& src, con
       std::string msg(static_cast<size_t>(std::max(len, 1)), '\0');
       glGetProgramInfoLog(prog, len, nullptr, msg.data());
       while (!msg.empty() && (msg.back() == '\0' || msg.back() == '\n')) msg.pop_back();
-      error = "Shader " + src.name + ": link failed: " + msg;
+      error = "Shader " + name + ": link failed: " + msg;
       glDeleteProgram(prog);
       prog = 0;
     }
   }
   if (vs) glDeleteShader(vs);
   if (fs) glDeleteShader(fs);
+  return prog;
+}
+
+std::unique_ptr<ShaderProgram> ShaderLibrary::build(const ShaderSource& src, const std::set<std::string>& keywords) {
+  std::string defines;
+  for (const auto& k : keywords) defines += "#define " + k + " 1\n";
+  std::string error;
+  GLuint prog = compileProgram(src.name, src.vertex, src.fragment, defines, error);
   if (!prog) {
     log::error(error);
     return nullptr;

@@ -63,6 +63,12 @@ struct ShaderProgram {
 /// The built-in vertex stage (no #version line), for custom shaders that reuse it.
 const char* standardVertexShader();
 
+/// Compiles and links a program from two stages written without a #version line: the context's
+/// version header and `defines` are put in front of each. Returns 0 and the driver's message in
+/// `error` on failure.
+GLuint compileProgram(const std::string& name, const std::string& vertex, const std::string& fragment,
+                      const std::string& defines, std::string& error);
+
 /// Compiles and caches programs; owns them (needs a current context to compile or free).
 class ShaderLibrary {
  public:

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
 #include "engine/text/atlas.h"
 #include "engine/text/font.h"
@@ -81,23 +82,6 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const std::string& src) {
-  GLuint s = glCreateShader(kind);
-  const char* p = src.c_str();
-  glShaderSource(s, 1, &p, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char msg[1024] = {};
-    glGetShaderInfoLog(s, sizeof msg, nullptr, msg);
-    log::errorf("UI shader failed to compile: {}", msg);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 void toBytes(ColorRGBA c, uint8_t out[4]) {
   auto b = [](float f) { return uint8_t(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
   out[0] = b(c.r), out[1] = b(c.g), out[2] = b(c.b), out[3] = b(c.a);
@@ -148,24 +132,10 @@ bool UiRenderer::ensureGpu() {
     generation_ = gen;
   }
   if (program_) return true;
-  std::string head = gpu::isGles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-  GLuint vs = compile(GL_VERTEX_SHADER, head + kVertex);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, head + kFragment);
-  if (!vs || !fs) return false;
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char msg[1024] = {};
-    glGetProgramInfoLog(program_, sizeof msg, nullptr, msg);
-    log::errorf("UI shader failed to link: {}", msg);
-    glDeleteProgram(program_);
-    program_ = 0;
+  std::string error;
+  program_ = compileProgram("UI", kVertex, kFragment, "", error);
+  if (!program_) {
+    log::error(error);
     return false;
   }
   screenLoc_ = glGetUniformLocation(program_, "uScreen");

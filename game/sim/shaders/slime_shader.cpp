@@ -5,28 +5,6 @@
 namespace game {
 namespace {
 
-// Attribute locations match the renderer's meshes (0 position, 1 normal, 2 colour, 3 uv,
-// 4 tangent, 8 the instance's model matrix).
-const char* kSlimeVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_uv;
-layout(location = 8) in mat4 a_model;
-uniform mat4 u_viewProj;
-uniform vec4 _MainTex_ST;
-out vec3 v_worldPos;
-out vec3 v_normal;
-out vec2 v_uv;
-void main() {
-  vec4 world = a_model * vec4(a_position, 1.0);
-  v_worldPos = world.xyz;
-  v_normal = mat3(a_model) * a_normal;
-  v_uv = a_uv * _MainTex_ST.xy + _MainTex_ST.zw;
-  gl_Position = u_viewProj * world;
-}
-)";
-
 const char* kSlimeFragment = R"(
 precision highp float;
 in vec3 v_worldPos;
@@ -123,7 +101,7 @@ void main() {
 
 engine::ShaderSource SlimeShaderSource() {
   return {.name = "slime",
-          .vertex = kSlimeVertex,
+          .vertex = engine::standardVertexShader(),
           .fragment = kSlimeFragment,
           .floats = {{"_Glossiness", 0.85f},
                      {"_SpecularStrength", 1.0f},
