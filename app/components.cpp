@@ -9,12 +9,12 @@
 namespace app {
 
 // Every library's components, engine first, then the game's.
-void registerComponents(engine::Registry& registry) {
+void registerComponents(engine::Registry& registry, game::GameContext& context) {
   engine::components::registerComponents(registry);
   engine::ui::registerComponents(registry);
-  game::RegisterSimComponents(registry);
-  game::RegisterDataApply(registry);
-  game::RegisterCollectionComponents(registry);
+  game::RegisterSimComponents(registry, context);
+  game::RegisterDataApply(registry, context);
+  game::RegisterCollectionComponents(registry, context);
 }
 
 }  // namespace app

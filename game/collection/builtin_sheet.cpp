@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slime-builtin-sheet: %s\n", play.error().c_str());
     code = 2;
   } else {
-    s = game::Slimer::instance;
-    if (!s->gameObject().getComponent<game::SlimePager>()) s->gameObject().addComponent<game::SlimePager>();
+    s = play.context().slimer;
+    if (!s->gameObject().getComponent<game::SlimePager>())
+      s->gameObject().addComponent<game::SlimePager>()->SetContext(play.context());
   }
   auto frame = [&](const engine::InputFrame& f) { play.frame(f); };
 

@@ -123,32 +123,56 @@ void DecodeIcons(std::vector<PlannedEntry*>& entries, int threads) {
 // ---------------------------------------------------------------------------------------------
 // Creation and the controller's seams
 
-void SlimeCollection::onCreate() { instance = this; }
+void SlimeCollection::SetContext(GameContext& c) {
+  context = &c;
+  if (created()) Join(c);
+}
+
+void SlimeCollection::Join(GameContext& c) {
+  c.catalogue = this;
+  c.wallet = this;
+}
+
+void SlimeCollection::onCreate() {
+  instance = this;
+  if (context) Join(*context);
+}
 
 void SlimeCollection::onDestroy() {
   if (instance == this) instance = nullptr;
+  if (context && context->catalogue == this) context->catalogue = nullptr;
+  if (context && context->wallet == this) context->wallet = nullptr;
 }
 
 SlimeCollection& SlimeCollection::For(Slimer& slimer) {
-  if (instance && &instance->scene() == &slimer.scene() && !instance->gameObject().destroyRequested())
-    return *instance;
   if (auto* c = slimer.gameObject().getComponent<SlimeCollection>()) return *c;
   auto* c = slimer.gameObject().addComponent<SlimeCollection>();
-  instance = c;
+  if (slimer.context) c->SetContext(*slimer.context);
   return *c;
 }
 
+const GameContext& SlimeCollection::Ctx() const {
+  static const GameContext none;
+  return context ? *context : none;
+}
+
 Slimer* SlimeCollection::S() const {
-  Slimer* s = Slimer::instance;
+  Slimer* s = Ctx().slimer;
   if (!s) engine::log::error("SlimeCollection: no slime controller in the scene");
   return s;
+}
+
+std::function<void()> SlimeCollection::Later(std::function<void(SlimeCollection&)> fn) const {
+  return [sc = &scene(), id = gameObject().id(), fn = std::move(fn)] {
+    if (auto* c = sc->resolveComponent<SlimeCollection>(id)) fn(*c);
+  };
 }
 
 GameObject* SlimeCollection::Obj(ObjectId id) const { return id ? scene().resolve(id) : nullptr; }
 
 void SlimeCollection::update() {
   // The grid's display states follow the balance each time the selection screen comes up.
-  Slimer* s = Slimer::instance;
+  Slimer* s = Ctx().slimer;
   // The balance is on screen from the first frame (start-up reads it after the grid is built).
   if (s && !creditShown_) {
     creditShown_ = true;
@@ -161,7 +185,7 @@ void SlimeCollection::update() {
 }
 
 void SlimeCollection::RefreshDisplayStates() {
-  Slimer* s = Slimer::instance;
+  Slimer* s = Ctx().slimer;
   if (!s) return;
   for (const SlimeUIElement& e : slimeListElems) e.SetDisplay(s->credits);
 }
@@ -300,24 +324,13 @@ void SlimeCollection::BuildGrid(bool photo) {
     if (!button) continue;
     button->setActive(true);
     SlimeUIElement entry(p.name, *button, std::move(icon), p.cost);
-    entry.AddSelectAction([entry] {
-      if (instance) instance->OnChangeSlime(entry);
-    });
-    entry.AddLockedAction([entry] {
-      if (instance) instance->OnLockedSlimeClick(entry);
-    });
-    entry.AddAvailableAction([entry] {
-      if (instance) instance->OnAvailableSlimeClick(entry);
-    });
-    if (photo) {
-      entry.AddDeleteAction([entry] {
-        if (instance) instance->OnDeleteSlimeClickPhoto(entry);
-      });
-    } else {
-      entry.AddDeleteAction([entry] {
-        if (instance) instance->OnDeleteSlimeClick(entry);
-      });
-    }
+    entry.AddSelectAction(Later([entry](SlimeCollection& c) { c.OnChangeSlime(entry); }));
+    entry.AddLockedAction(Later([entry](SlimeCollection& c) { c.OnLockedSlimeClick(entry); }));
+    entry.AddAvailableAction(Later([entry](SlimeCollection& c) { c.OnAvailableSlimeClick(entry); }));
+    if (photo)
+      entry.AddDeleteAction(Later([entry](SlimeCollection& c) { c.OnDeleteSlimeClickPhoto(entry); }));
+    else
+      entry.AddDeleteAction(Later([entry](SlimeCollection& c) { c.OnDeleteSlimeClick(entry); }));
     entry.SetDeletionAllowed(p.deletable);
     entry.SetDisplay(s->credits);
     if (entry.name == TRAIN_SLIME) trainSlime = entry;
@@ -461,9 +474,7 @@ void SlimeCollection::OnAvailableSlimeClick(const SlimeUIElement& entry) {
     if (auto* buy = o->getComponent<engine::ui::Button>()) {
       buy->onClick.clear();
       buy->removeAllListeners();
-      buy->addListener([entry] {
-        if (instance) instance->OnBuySlime(entry);
-      });
+      buy->addListener(Later([entry](SlimeCollection& c) { c.OnBuySlime(entry); }));
     }
 }
 
@@ -578,11 +589,11 @@ void SlimeCollection::OnChangeSlimeByName(const std::string& name) {
 
 namespace {
 
-void PlayHandAnimation(Slimer& s, engine::Scene& sc) {
-  if (!GameConstants::IsDemo) return;
-  const char* state = GameConstants::PlayDemoAnimtion      ? "DemoFinger1"
-                      : GameConstants::PlayDefaultAnimtion ? "FingerSwipe"
-                                                           : nullptr;
+void PlayHandAnimation(Slimer& s, engine::Scene& sc, const GameConstants& flags) {
+  if (!flags.IsDemo) return;
+  const char* state = flags.PlayDemoAnimtion      ? "DemoFinger1"
+                      : flags.PlayDefaultAnimtion ? "FingerSwipe"
+                                                  : nullptr;
   if (!state) return;
   GameObject* onboard = s.OnboardPanel ? sc.resolve(s.OnboardPanel) : nullptr;
   if (!onboard) return;
@@ -607,7 +618,7 @@ void SlimeCollection::PlaySlimeWithIndex(int index) {
     return;
   }
   engine::Scene& sc = scene();
-  PlayHandAnimation(*s, sc);
+  PlayHandAnimation(*s, sc, Ctx().constants);
   Show(Obj(s->PlayPanel), true);
   s->SlimeIsInMove = true;
   Show(Obj(s->OnboardPanel), true);
@@ -627,8 +638,8 @@ void SlimeCollection::PlaySlimeWithIndexPhoto(int index, std::shared_ptr<engine:
     return;
   }
   engine::Scene& sc = scene();
-  if (GameConstants::IsDemo) {
-    PlayHandAnimation(*s, sc);
+  if (Ctx().constants.IsDemo) {
+    PlayHandAnimation(*s, sc, Ctx().constants);
     Show(Obj(s->PlayPanel), false);
   } else {
     Show(Obj(s->OnboardPanel), true);
@@ -743,8 +754,8 @@ void SlimeCollection::OnShowSlimeSelection() {
   const bool shift = engine::folders().authoring && engine::components::input().keyboard().held("LeftShift");
   if ((s->slimeMoveTime > 180.f && prefs.getInt("Rating", 0) == 0) || shift) {
     s->slimeMoveTime = 0;
-    if (openRatingDialog)
-      openRatingDialog();
+    if (RatingDialog* rating = Ctx().rating)
+      rating->OpenRatingDialog();
     else
       engine::log::info("SlimeCollection: rating dialog not wired yet");
   }
@@ -757,7 +768,8 @@ void SlimeCollection::OnShowSlimeSelection() {
 
 namespace {
 
-void OpenDeletePanel(SlimeCollection& c, Slimer& s, const SlimeUIElement& entry, bool photo) {
+void OpenDeletePanel(SlimeCollection& c, Slimer& s, const SlimeUIElement& entry, bool photo,
+                     std::function<void()> onYes) {
   GameObject* panel = s.SlimeDeletePanel ? c.scene().resolve(s.SlimeDeletePanel) : nullptr;
   if (!panel) {
     engine::log::error("OnDeleteSlimeClick: no \"SlimeDeletePanel\"");
@@ -770,13 +782,7 @@ void OpenDeletePanel(SlimeCollection& c, Slimer& s, const SlimeUIElement& entry,
     if (auto* yes = o->getComponent<engine::ui::Button>()) {
       yes->onClick.clear();
       yes->removeAllListeners();
-      yes->addListener([entry, photo] {
-        if (!SlimeCollection::instance) return;
-        if (photo)
-          SlimeCollection::instance->OnDeletePhotoOk(entry);
-        else
-          SlimeCollection::instance->OnDeleteOk(entry);
-      });
+      yes->addListener(std::move(onYes));
     }
 }
 
@@ -789,11 +795,13 @@ void DeleteQuietly(const std::filesystem::path& p) {
 }  // namespace
 
 void SlimeCollection::OnDeleteSlimeClick(const SlimeUIElement& entry) {
-  if (Slimer* s = S()) OpenDeletePanel(*this, *s, entry, false);
+  if (Slimer* s = S())
+    OpenDeletePanel(*this, *s, entry, false, Later([entry](SlimeCollection& c) { c.OnDeleteOk(entry); }));
 }
 
 void SlimeCollection::OnDeleteSlimeClickPhoto(const SlimeUIElement& entry) {
-  if (Slimer* s = S()) OpenDeletePanel(*this, *s, entry, true);
+  if (Slimer* s = S())
+    OpenDeletePanel(*this, *s, entry, true, Later([entry](SlimeCollection& c) { c.OnDeletePhotoOk(entry); }));
 }
 
 void SlimeCollection::OnDeleteOk(const SlimeUIElement& entry) {
@@ -865,7 +873,7 @@ bool SlimeCollection::SaveIcon(const std::filesystem::path& path) {
 void SlimeCollection::OnSave() {
   Slimer* s = S();
   if (!s || TrimSpaces(s->slimeName).empty()) return;
-  if (Slimer::renderQuality != RenderQuality::High) {
+  if (Ctx().renderQuality != RenderQuality::High) {
     engine::log::error("Saving only allowed when RENDER_QUALITY == RenderQuality.High");
     return;
   }
@@ -924,11 +932,8 @@ void SlimeCollection::describe(engine::ComponentInfo& info) {
       .operation("OnLoad", &SlimeCollection::OnLoad);
 }
 
-void RegisterCollectionComponents(engine::Registry& registry) {
-  registry.add<SlimeCollection>("SlimeCollection");
-  Slimer::createSlimeListHook = [](Slimer& s) { SlimeCollection::For(s).CreateSlimeList(); };
-  Slimer::addCreditsHook = [](Slimer& s, int count) { SlimeCollection::For(s).AddCredits(count); };
-  Slimer::calculateCreditsHook = [](Slimer& s, float v) { SlimeCollection::For(s).CalculateCredits(v); };
+void RegisterCollectionComponents(engine::Registry& registry, GameContext& context) {
+  AddGameComponent<SlimeCollection>(registry, "SlimeCollection", context);
 }
 
 }  // namespace game

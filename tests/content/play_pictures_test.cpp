@@ -33,12 +33,13 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) GTEST_SKIP() << "no headless GL context";
   engine::services().resetToDefaults();
+  game::GameContext context;
   engine::Engine eng({.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 1});
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  eng.registry().add<game::SlimePager>("SlimePager");
-  game::RegisterCollectionComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());
   game::RegisterSlimeShader(render.renderer().shaders());
@@ -47,7 +48,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   engine::components::setInput(&input);
   const engine::PixelSize screen = platform->screenSize();
   engine::components::Camera::setScreenSize(screen);
-  game::GameConstants::IsDemo = true;
+  context.constants.IsDemo = true;
   std::vector<engine::TouchEvent> pending;
   bool drawing = false;
   eng.setHooks({.input =

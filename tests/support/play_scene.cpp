@@ -44,20 +44,18 @@ PlayScene::PlayScene(PlaySceneOptions o)
     engine::log::errorf("PlayScene: no file services in {}", data.string());
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  if (o.definitions) game::RegisterDataApply(eng.registry());
-  else eng.registry().add<game::SlimePager>("SlimePager");
-  game::RegisterCollectionComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  if (o.definitions) game::RegisterDataApply(eng.registry(), context);
+  else game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
   engine::components::setInput(&input);
   engine::components::Camera::setScreenSize(o.screen);
-  game::GameConstants::IsDemo = true;  // no menu, no hint over the slime
   if (o.load && Load()) Frame();
 }
 
 PlayScene::~PlayScene() {
   eng.scene().clearAll();
   engine::components::setInput(nullptr);
-  if (!options.definitions) game::Slimer::applyDefinitionHook = nullptr;
   if (options.dataFolder) {
     engine::services().resetToDefaults();
     engine::setFolders({});
@@ -95,8 +93,8 @@ engine::InputFrame PlayScene::Touch(engine::TouchPhase phase, float x, float y) 
 
 engine::GameObject* PlayScene::Find(std::string_view name) { return eng.scene().find(name); }
 
-game::Slimer& PlayScene::S() { return *game::Slimer::instance; }
+game::Slimer& PlayScene::S() { return *context.slimer; }
 
-game::SlimeCollection& PlayScene::C() { return *game::SlimeCollection::instance; }
+game::SlimeCollection& PlayScene::C() { return *static_cast<game::SlimeCollection*>(context.catalogue); }
 
 }  // namespace support

@@ -10,14 +10,14 @@
 namespace game {
 
 void SlimePager::ChangeTexture() {
-  if (Slimer::instance) game::ChangeTexture(*Slimer::instance);
+  if (Slimer* s = context ? context->slimer : nullptr) game::ChangeTexture(*s);
   else engine::log::warning("SlimePager: no slime controller");
 }
 
 void SlimePager::update() {
   // Not while a panel covers the slime, nor while a panel with a text field (the create flow's
   // label, the authoring file name) may be taking the keys.
-  Slimer* s = Slimer::instance;
+  Slimer* s = context ? context->slimer : nullptr;
   if (!s || s->isCreateActive || !s->isPlayMode()) return;
   for (engine::ObjectId id : {s->CreatePanel, s->SavePanel})
     if (const engine::GameObject* o = id ? scene().resolve(id) : nullptr; o && o->activeInHierarchy()) return;
