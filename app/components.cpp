@@ -3,7 +3,7 @@
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"

@@ -30,7 +30,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/elapsed_timer.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/slimer.h"
 #include "game/util/game_utils.h"

@@ -19,7 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"

@@ -20,7 +20,7 @@
 #include "engine/text/bidi.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"

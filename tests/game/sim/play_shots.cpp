@@ -21,7 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/services/folders.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"

@@ -1,4 +1,4 @@
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 
 #include <cmath>
 
@@ -10,8 +10,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/transform.h"
-#include "game/data/apply/material_apply.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/material_apply.h"
+#include "game/play/slime_pager.h"
 #include "game/util/game_utils.h"
 
 namespace game {

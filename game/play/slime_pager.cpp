@@ -1,10 +1,10 @@
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 
 #include "engine/components/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/slimer.h"
 
 namespace game {
