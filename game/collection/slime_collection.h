@@ -1,7 +1,9 @@
 #pragma once
 // The collection side of the slime controller: the selection grid built from the player's slime
 // files and the catalogue list, the credit balance and its panels, switching to, playing,
-// deleting and saving slimes with their icons.
+// deleting and saving slimes with their icons. This component is the scene's face of the parts
+// that do the work (catalogue_grid, credits, switcher, authoring_save), each of which sees the
+// controller through its own narrow view (slime_views.h).
 //
 // `SlimeCollection` sits beside `Slimer` on the slime object and is the context's catalogue and
 // wallet: the grid build of start-up, credit payments and the movement credits of the frame
@@ -22,21 +24,13 @@
 #include "engine/core/registry.h"
 #include "engine/core/sequence.h"
 #include "engine/gfx/texture.h"
+#include "game/collection/catalogue_grid.h"
 #include "game/collection/slime_ui_element.h"
 #include "game/context/game_context.h"
 
 namespace game {
 
 class Slimer;
-
-/// Figures of the last grid build.
-struct GridBuildStats {
-  int entries = 0;       // grid entries made
-  int headers = 0;       // category headers made
-  int iconsDecoded = 0;  // icons decoded from their files
-  int iconsMissing = 0;  // icons missing or undecodable (placeholder shown)
-  bool stopped = false;  // a bad line stopped the build
-};
 
 class SlimeCollection : public engine::Component, public Catalogue, public Wallet {
  public:
@@ -47,12 +41,13 @@ class SlimeCollection : public engine::Component, public Catalogue, public Walle
   GameContext* context = nullptr;
   void SetContext(GameContext& c);
 
-  // ---- grid state ----
-  std::vector<SlimeUIElement> slimeListElems;          // entries of the grid built last, in order
-  std::map<std::string, engine::ObjectId> categories;  // lower-case title -> header
-  std::optional<SlimeUIElement> trainSlime;            // copy of the entry "sticky-blue"
-  GridBuildStats lastBuild;                            // figures of the last build
-  int iconDecodeThreads = 0;                           // 0: as many as useful (up to 8); 1: main thread
+  // ---- grid state (the grid part's) ----
+  CatalogueGrid grid;
+  std::vector<SlimeUIElement>& slimeListElems = grid.slimeListElems;          // entries, in order
+  std::map<std::string, engine::ObjectId>& categories = grid.categories;      // lower-case title -> header
+  std::optional<SlimeUIElement>& trainSlime = grid.trainSlime;                // the entry "sticky-blue"
+  GridBuildStats& lastBuild = grid.lastBuild;                                 // figures of the last build
+  int iconDecodeThreads = 0;  // 0: as many as useful (up to 8); 1: main thread
 
   /// The collection on the controller's object (made, with the controller's context, when missing).
   static SlimeCollection& For(Slimer& slimer);
@@ -66,7 +61,9 @@ class SlimeCollection : public engine::Component, public Catalogue, public Walle
   void OnChangeCategory(const std::string& category);
   /// Slides a rectangle to an anchored position over `duration` seconds of game time.
   static engine::Sequence MoveRectTransformToAnchoredPos(engine::ObjectId panel, engine::Scene& scene,
-                                                         Vec2 target, float duration);
+                                                         Vec2 target, float duration) {
+    return CatalogueGrid::MoveRectTransformToAnchoredPos(panel, scene, target, duration);
+  }
   /// Sets every entry's display state from the current balance.
   void RefreshDisplayStates();
   /// Shows "SlimeSelectPanel" with fresh display states (the play view's grid button).
@@ -152,7 +149,6 @@ class SlimeCollection : public engine::Component, public Catalogue, public Walle
   void Join(GameContext& c);
   /// Calls fn on this collection later (a button), if it still exists then.
   std::function<void()> Later(std::function<void(SlimeCollection&)> fn) const;
-  engine::GameObject* Obj(engine::ObjectId id) const;
   bool selectShown_ = false;  // SlimeSelectPanel was on screen at the last update
   bool creditShown_ = false;  // the balance was written to CreditText
 };
