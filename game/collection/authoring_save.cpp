@@ -63,19 +63,25 @@ bool Save(engine::Scene& sc, const AuthoringSlimeView& s, RenderQuality quality)
   }
   const std::optional<std::string> name = collection::SafeName(s.slimeName, "OnSave");
   if (!name) return false;
-  if (!SlimeStorage::Save(SlimeStorage::GetAssetFname(*name), CaptureSlimeData(s.body))) return false;
-  SaveIcon(sc, s, SlimeStorage::GetAssetIconFname(*name));
+  // A list that cannot be read stops the save before anything is written: it would be lost.
   const auto listPath = engine::folders().appFiles / SLIME_LIST_FILE;
-  const CatalogueListText list = ReadCatalogueList(listPath);
-  std::string text = list.ok ? list.text : std::string();
-  const CatalogueLines lines = SplitCatalogueList(text);
-  for (const auto* group : {&lines.lines, &lines.development})
-    for (const std::string& line : *group)
-      if (std::string_view(line).substr(0, line.find(';')) == *name) return true;
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  text += *name + "\n";
-  if (const engine::FileStatus st = engine::writeFileAtomic(listPath, text); !st)
-    engine::log::errorf("OnSave: unable to write {}: {}", listPath.string(), st.error);
+  if (const CatalogueListText list = ReadCatalogueList(listPath); !list) {
+    engine::log::errorf("OnSave: cannot read the catalogue list ({}); \"{}\" is not saved", list.error, *name);
+    return false;
+  }
+  if (!SlimeStorage::Save(SlimeStorage::GetAssetFname(*name), CaptureSlimeData(s.body))) return false;
+  if (!SaveIcon(sc, s, SlimeStorage::GetAssetIconFname(*name)))
+    engine::log::errorf("OnSave: the icon of \"{}\" was not saved; the grid shows a placeholder for it", *name);
+  const CatalogueListUpdate update = UpdateCatalogueList(listPath, [&](std::string& text) {
+    const CatalogueLines lines = SplitCatalogueList(text);
+    for (const auto* group : {&lines.lines, &lines.development})
+      for (const std::string& line : *group)
+        if (std::string_view(line).substr(0, line.find(';')) == *name) return false;  // listed already
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += *name + "\n";
+    return true;
+  });
+  if (!update) engine::log::errorf("OnSave: unable to list \"{}\" in {}: {}", *name, listPath.string(), update.error);
   return true;
 }
 

@@ -75,6 +75,9 @@ void CatalogueGrid::Build(engine::Scene& sc, const GridSlimeView& view, bool pho
 
   // 2, 3. The item list.
   const CatalogueListText list = ReadCatalogueList(folders.appFiles / SLIME_LIST_FILE);
+  if (!list)
+    engine::log::errorf("CreateSlimeList: cannot read the catalogue list ({}); the grid shows the player's slimes only",
+                        list.error);
   const CatalogueLines lines = SplitCatalogueList(list.ok ? std::string_view(list.text) : std::string_view{});
   const std::vector<std::string> items = BuildItemList(PlayerNames(photo), lines, folders.authoring);
 

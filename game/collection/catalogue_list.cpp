@@ -21,4 +21,13 @@ CatalogueListText ReadCatalogueList(const std::filesystem::path& path) {
   return out;
 }
 
+CatalogueListUpdate UpdateCatalogueList(const std::filesystem::path& path,
+                                        const std::function<bool(std::string& text)>& change) {
+  CatalogueListText list = ReadCatalogueList(path);
+  if (!list) return {.ok = false, .written = false, .error = std::move(list.error)};
+  if (!change(list.text)) return {.ok = true};
+  const engine::FileStatus st = engine::writeFileAtomic(path, list.text);
+  return {.ok = st.ok, .written = st.ok, .error = st.error};
+}
+
 }  // namespace game

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/services/files.h"
 
 namespace game {
@@ -23,7 +25,7 @@ void Decode(IconJob& job) {
 
 }  // namespace
 
-void DecodeIcons(std::span<IconJob> jobs, int threads) {
+void DecodeIcons(std::span<IconJob> jobs, int threads, const ThreadStarter& start) {
   const size_t n = jobs.size();
   size_t workers = threads > 0 ? static_cast<size_t>(threads)
                                : std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
@@ -35,10 +37,20 @@ void DecodeIcons(std::span<IconJob> jobs, int threads) {
   std::atomic<size_t> next{0};
   std::vector<std::thread> pool;
   pool.reserve(workers);
-  for (size_t w = 0; w < workers; ++w)
-    pool.emplace_back([&] {
-      for (size_t i = next++; i < n; i = next++) Decode(jobs[i]);
-    });
+  auto work = [&] {
+    for (size_t i = next++; i < n; i = next++) Decode(jobs[i]);
+  };
+  for (size_t w = 0; w < workers; ++w) {
+    try {
+      pool.push_back(start ? start(work) : std::thread(work));
+    } catch (const std::system_error& e) {
+      // The workers already running and this thread share what is left.
+      engine::log::warningf("Icon decoding: cannot start a worker ({}); decoding on {} thread(s)", e.what(),
+                            pool.size() + 1);
+      work();
+      break;
+    }
+  }
   for (auto& t : pool) t.join();
 }
 
