@@ -138,12 +138,14 @@ int run(const AppOptions& options) {
   engine::log::infof("Content from {}", engine::contentFolder().string());
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
 
+  // Where the game's parts meet; it outlives the engine and so every scene object.
+  game::GameContext context;
   engine::Engine eng({
       .resourceRoot = folders.folders->resources,
       .sceneFiles = sceneTable(engine::contentFolder()),
       .seed = options.seed,
   });
-  registerComponents(eng.registry());
+  registerComponents(eng.registry(), context);
   engine::registerResourceLoaders(eng.resources());
   gEngine = &eng;
   game::GameUtils::SetFrameDurationSource(&frameDuration);
