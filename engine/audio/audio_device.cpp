@@ -153,6 +153,12 @@ bool AudioDevice::openLoopback(int sampleRate) {
 }
 
 void AudioDevice::startRecording(const std::filesystem::path& path) {
+  recordFailed_ = false;
+  if (FileStatus folder = ensureOutputFolder(path.parent_path()); !folder) {
+    log::errorf("audio: cannot write the recording '{}': {}", path.string(), folder.error);
+    recordFailed_ = true;
+    return;
+  }
   recordPath_ = path;
   recordTemp_ = tempFileFor(path);
   SF_INFO info{};
@@ -163,6 +169,7 @@ void AudioDevice::startRecording(const std::filesystem::path& path) {
   if (!f) {
     log::errorf("audio: cannot write the recording '{}': {}", path.string(), sf_strerror(nullptr));
     recordPath_.clear();
+    recordFailed_ = true;
     return;
   }
   sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -170,7 +177,7 @@ void AudioDevice::startRecording(const std::filesystem::path& path) {
 }
 
 bool AudioDevice::finishRecording() {
-  if (!recording_) return true;
+  if (!recording_) return !recordFailed_;
   auto* f = static_cast<SNDFILE*>(recording_);
   recording_ = nullptr;
   sf_write_sync(f);

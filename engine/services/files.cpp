@@ -231,6 +231,23 @@ FileStatus ensureFolder(const fs::path& folder) {
   return FileStatus::success();
 }
 
+FileStatus ensureOutputFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path target = fs::absolute(folder.empty() ? fs::path(".") : folder, ec).lexically_normal();
+  fs::path existing = target;
+  while (!fs::exists(existing, ec) && existing.has_relative_path()) existing = existing.parent_path();
+  if (existing == target) {
+    if (!fs::is_directory(target, ec)) return FileStatus::failure(fmt::format("{} is not a folder", target.string()));
+    return FileStatus::success();
+  }
+  if (!existing.has_relative_path())
+    return FileStatus::failure(fmt::format("{} does not exist, and folders are never made at the root", target.string()));
+  if (!fs::is_directory(existing, ec) || ::access(existing.c_str(), W_OK) != 0)
+    return FileStatus::failure(
+        fmt::format("{} does not exist, and {} is not a writable folder to make it in", target.string(), existing.string()));
+  return ensureFolder(target);
+}
+
 FileStatus appendLine(const fs::path& path, std::string_view text) {
   std::string line;
   line.reserve(text.size() + 1);

@@ -56,6 +56,10 @@ std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder
 /// Creates the folder and its parents when missing; fails when the path is not a folder.
 FileStatus ensureFolder(const std::filesystem::path& folder);
 
+/// Makes a missing output folder, but only below a folder that exists and is writable, and never
+/// directly at the root: a mistyped output path fails with its reason instead of spreading folders.
+FileStatus ensureOutputFolder(const std::filesystem::path& folder);
+
 /// Appends the text and a newline with one O_APPEND write followed by fsync, creating the file
 /// when missing: a crash leaves earlier lines whole.
 FileStatus appendLine(const std::filesystem::path& path, std::string_view text);

@@ -56,4 +56,53 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 2: \"keys\" names an unknown key \"Hyper\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Outputs that cannot be written end the run with exit 1 and their reason, never a false success.
+struct BadOutput {
+  const char* name;
+  std::string args;
+  const char* reason;
+};
+
+class BadOutputTest : public ::testing::TestWithParam<BadOutput> {};
+
+TEST_P(BadOutputTest, EndsTheRunWithExit1AndItsReason) {
+  const BadOutput& c = GetParam();
+  engine::testing::TempFolder tmp;
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " + std::string(SLIME_BINARY_DIR) +
+                          "/app/slime --headless --size 54x96 --frames 3 --data-dir " + (tmp / "data").string() + " " +
+                          c.args + " >/dev/null 2>" + (tmp / "err.txt").string();
+  const int status = std::system(cmd.c_str());
+  std::stringstream err;
+  err << std::ifstream(tmp / "err.txt").rdbuf();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err.str();
+  EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, BadOutputTest,
+    ::testing::Values(BadOutput{"Screenshot", "--screenshot 2:/proc/shot.png", "screenshot /proc/shot.png"},
+                      BadOutput{"Gif", "--record /proc/run.gif", "recording /proc/run.gif"},
+                      BadOutput{"FrameFolder", "--record-frames /proc/frames", "frame folder"},
+                      BadOutput{"Wav", "--audio-out /proc/run.wav", "Cannot write /proc/run.wav"},
+                      BadOutput{"FolderAtTheRoot", "--screenshot 2:/no-such-folder-at-the-root/shot.png",
+                                "folders are never made at the root"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Signals, TerminateEndsAHeadlessRunBetweenFramesWithItsOutputs) {
+  engine::testing::TempFolder tmp;
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null " + std::string(SLIME_BINARY_DIR) +
+                          "/app/slime --headless --size 54x96 --frames 1000000 --data-dir " + (tmp / "data").string() +
+                          " --screenshot 1:" + (tmp / "first.png").string() + " 2>" + (tmp / "err.txt").string() +
+                          " & pid=$!; i=0; while [ $i -lt 600 ] && ! grep -q 'Screenshot of frame 1' " +
+                          (tmp / "err.txt").string() + " 2>/dev/null; do sleep 0.05; i=$((i+1)); done; kill -TERM $pid; wait $pid";
+  const int status = std::system(cmd.c_str());
+  std::stringstream err;
+  err << std::ifstream(tmp / "err.txt").rdbuf();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err.str();
+  EXPECT_NE(err.str().find("Stopped by signal 15"), std::string::npos) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(tmp / "first.png"));
+}
+
 }  // namespace
