@@ -29,6 +29,11 @@ void addInputOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
 }
 
+void addPhotoOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--pictures-dir", o.picturesDir, "Folder of pictures the picture picker lists (default: XDG pictures folder)");
+  cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
+}
+
 namespace {
 
 // Turns the typed size and screenshot specs into values; the reason on stderr when one is malformed.
@@ -57,6 +62,7 @@ ParsedOptions parseCommandLine(int argc, char** argv) {
   addCoreOptions(cli, options);
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
+  addPhotoOptions(cli, options);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -21,6 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
+#include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
 #include "game/util/game_utils.h"
@@ -136,6 +137,8 @@ int run(const AppOptions& options) {
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
+  engine::services().setPhotos(
+      std::make_unique<engine::DesktopPhotoSource>(engine::picturesFolder(options.picturesDir), options.photo));
 
   engine::Engine eng({
       .resourceRoot = folders.folders->resources,

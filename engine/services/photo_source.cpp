@@ -1,0 +1,51 @@
+#include "engine/services/photo_source.h"
+
+#include <system_error>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/gfx/photo_decode.h"
+
+namespace engine {
+
+DesktopPhotoSource::DesktopPhotoSource(std::filesystem::path picturesDir, std::filesystem::path answer)
+    : picturesDir_(std::move(picturesDir)), answer_(std::move(answer)) {}
+
+CameraPermission DesktopPhotoSource::takePicture(PhotoHandler onDone, int maxSize) {
+  (void)maxSize;  // the file is scaled when it is loaded
+  if (!answer_.empty()) {
+    std::filesystem::path file = std::exchange(answer_, {});
+    due_.push_back([onDone = std::move(onDone), file] { onDone(file); });
+    return CameraPermission::Granted;
+  }
+  if (openPicker) {
+    // The picker can still take a dropped file when the folder cannot be listed, so the answer
+    // for an unreadable folder is ShouldAsk, and the picker says why the list is empty.
+    std::error_code ec;
+    const bool readable = std::filesystem::is_directory(picturesDir_, ec) &&
+                          std::filesystem::directory_iterator(picturesDir_, ec) != std::filesystem::directory_iterator();
+    due_.push_back([this, onDone = std::move(onDone)]() mutable { openPicker(std::move(onDone)); });
+    return readable || !ec ? CameraPermission::Granted : CameraPermission::ShouldAsk;
+  }
+  log::warning("Photo source: no picture picker on this platform");
+  return CameraPermission::Denied;
+}
+
+std::optional<PhotoImage> DesktopPhotoSource::loadImage(const std::filesystem::path& file, int maxSize) {
+  DecodedPhoto d = loadPhotoFile(file, maxSize);
+  if (!d) {
+    lastError_ = d.error;
+    log::warningf("Photo {}: {}", file.string(), d.error);
+    return std::nullopt;
+  }
+  lastError_.clear();
+  return PhotoImage{d.image->width, d.image->height, std::move(d.image->pixels)};
+}
+
+void DesktopPhotoSource::poll() {
+  // Handlers may queue new ones; those wait for the next poll.
+  std::deque<std::function<void()>> now = std::exchange(due_, {});
+  for (auto& f : now) f();
+}
+
+}  // namespace engine
