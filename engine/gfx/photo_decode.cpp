@@ -106,7 +106,7 @@ DecodedPhoto decodeJpegScaled(std::span<const uint8_t> bytes, int maxEdge) {
   if (tjDecompressHeader3(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), &w, &h, &subsamp, &colorspace) != 0) {
     log::warningf("JPEG: cannot read the header ({})", tjGetErrorStr2(tj));
     tjDestroy(tj);
-    return {std::nullopt, "This file is not a readable photo"};
+    return {std::nullopt, "This photo is damaged or incomplete"};
   }
   if (w <= 0 || h <= 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > kMaxImagePixels) {
     tjDestroy(tj);

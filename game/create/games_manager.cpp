@@ -51,6 +51,16 @@ SlimeScale SlimeScaleFor(int W, int H, float newX, float newY) {
 
 GameObject* GamesManager::Obj(engine::ObjectId id) const { return id ? scene().resolve(id) : nullptr; }
 
+void GamesManager::start() {
+  if (GamesPanel) return;
+  for (GameObject* root : scene().roots())
+    if (GameObject* p = GameUtils::FindDeepChild(root, "GamesPanel")) {
+      GamesPanel = p->id();
+      return;
+    }
+  engine::log::warning("GamesManager: no \"GamesPanel\"");
+}
+
 void GamesManager::onEnable() {
   const engine::PixelSize screen = engine::components::Camera::screenSize();
   engine::log::info("Width " + std::to_string(screen.width) + " Hieght " + std::to_string(screen.height));

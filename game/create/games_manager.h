@@ -48,6 +48,7 @@ class GamesManager : public engine::Component {
   void onComleteReward(bool value);
 
   void onEnable() override;
+  void start() override;
   static void describe(engine::ComponentInfo& info);
 
  private:

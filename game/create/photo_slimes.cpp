@@ -47,6 +47,11 @@ void ShowPhotoError(engine::Scene& scene, const std::string& message) {
   panel->setActive(true);
 }
 
+void PhotoSlimes::OnPhotoErrorClose() {
+  for (GameObject* root : scene().roots())
+    if (GameObject* p = GameUtils::FindDeepChild(root, "PhotoErrorPanel")) p->setActive(false);
+}
+
 PhotoSlimes& PhotoSlimes::For(Slimer& slimer) {
   if (instance && &instance->scene() == &slimer.scene() && !instance->gameObject().destroyRequested()) return *instance;
   if (auto* c = slimer.gameObject().getComponent<PhotoSlimes>()) return *c;
@@ -199,7 +204,8 @@ void PhotoSlimes::describe(engine::ComponentInfo& info) {
       .operation("OnGreenscreenLoad", &PhotoSlimes::OnGreenscreenLoad)
       .operation("OnGreenscreenCancel", &PhotoSlimes::OnGreenscreenCancel)
       .operation("LoadMobileImage", &PhotoSlimes::LoadMobileImage)
-      .operation("LoadDebugImage", &PhotoSlimes::LoadDebugImage);
+      .operation("LoadDebugImage", &PhotoSlimes::LoadDebugImage)
+      .operation("OnPhotoErrorClose", &PhotoSlimes::OnPhotoErrorClose);
 }
 
 }  // namespace game

@@ -47,6 +47,9 @@ class PhotoSlimes : public engine::Component {
   /// The picked file of the greenscreen step: loaded, or a message and the workflow cancelled.
   void OnGreenscreenPicture(const std::optional<std::filesystem::path>& file);
 
+  /// Hides "PhotoErrorPanel" (its OK control).
+  void OnPhotoErrorClose();
+
   void onCreate() override;
   void onDestroy() override;
   void update() override;
