@@ -11,6 +11,7 @@
 #include "engine/components/camera.h"
 #include "engine/components/context.h"
 #include "engine/components/light.h"
+#include "engine/components/mesh_renderer.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -518,6 +519,11 @@ bool SlimeCollection::Load(const std::string& name) {
   Apply(*d, *s);
   // The body is dressed as for every other switch: the definition's base material, sound, colour.
   DressBody(*s, s->defaultSlimeIndex, *d, d->SoundIndex);
+  // A photo slime finds its photo under its own name.
+  std::error_code ec;
+  const std::string safe = SanitizeSlimeName(name, false);
+  if (!safe.empty() && std::filesystem::is_regular_file(SlimeStorage::GetPersistentTexuresFname(safe), ec))
+    if (auto* r = s->bodyRenderer(); r && r->material()) r->material()->setMainTexture(GetCurrentTexture(safe));
   return true;
 }
 
@@ -803,6 +809,7 @@ void SlimeCollection::OnDeleteOk(const SlimeUIElement& entry) {
   if (!name.empty()) {
     DeleteQuietly(SlimeStorage::GetPersistentIconFname(name));
     DeleteQuietly(SlimeStorage::GetPersistentFname(name));
+    DeleteQuietly(SlimeStorage::GetPersistentTexuresFname(name));  // a photo slime's photo goes with it
   }
   Show(Obj(s->SlimeDeletePanel), false);
   engine::services().preferences().setString("slimeName", "_default");
@@ -816,6 +823,7 @@ void SlimeCollection::OnDeletePhotoOk(const SlimeUIElement& entry) {
   if (!name.empty()) {
     DeleteQuietly(SlimeStorage::GetPersistentIconFname(name));
     DeleteQuietly(SlimeStorage::GetPersistentPhotoFname(name));
+    DeleteQuietly(SlimeStorage::GetPersistentTexuresFname(name));
   }
   Show(Obj(s->SlimeDeletePanel), false);
   engine::services().preferences().setString("slimeName", "_default");

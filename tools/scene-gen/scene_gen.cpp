@@ -334,7 +334,7 @@ Node recPanel() {
   Node p = layer("RecPanel");
   p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconMenu, ""));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
-  p.add(button("GamesButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconCamera, "",
+  p.add(button("GamesButton", at(1, 1, -110, -270, 136, 136), Style::Plain, Shape::Icon, kIconCamera, "",
                bind(kGames, "GamesManager", "ShowGamesPanel")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
