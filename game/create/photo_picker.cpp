@@ -42,6 +42,16 @@ std::vector<fs::path> ListPictures(const fs::path& folder) {
   return out;
 }
 
+engine::Image SquareThumbnail(const engine::Image& image, int edge) {
+  const int side = std::min(image.width, image.height);
+  engine::Image square;
+  square.width = square.height = side;
+  square.pixels.resize(static_cast<size_t>(side) * side * 4);
+  const int x0 = (image.width - side) / 2, y0 = (image.height - side) / 2;
+  for (int y = 0; y < side; ++y) std::copy_n(image.at(x0, y0 + y), static_cast<size_t>(side) * 4, square.at(0, y));
+  return engine::shrinkToFit(std::move(square), edge);
+}
+
 GameObject* PhotoPicker::Find(const char* name) const {
   for (GameObject* root : scene().roots())
     if (GameObject* o = GameUtils::FindDeepChild(root, name)) return o;
@@ -113,7 +123,8 @@ void PhotoPicker::Open(engine::PhotoHandler onDone) {
   for (int w = 0; w < n && w < static_cast<int>(files_.size()); ++w)
     workers_.emplace_back([files = files_, thumbs = thumbs_, mutex = mutex_, stop = stop_, next] {
       for (size_t i = (*next)++; i < files.size() && !stop->load(); i = (*next)++) {
-        engine::DecodedPhoto d = engine::loadPhotoFile(files[i], THUMBNAIL_EDGE);
+        engine::DecodedPhoto d = engine::loadPhotoFile(files[i], THUMBNAIL_EDGE * 2);
+        if (d) d.image = SquareThumbnail(*d.image, THUMBNAIL_EDGE);
         std::lock_guard lock(*mutex);
         (*thumbs)[i].image = std::move(d.image);
         (*thumbs)[i].done = true;

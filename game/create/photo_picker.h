@@ -22,6 +22,9 @@ namespace game {
 /// The picture files of a folder (PNG, JPEG), newest first; empty when it cannot be listed.
 std::vector<std::filesystem::path> ListPictures(const std::filesystem::path& folder);
 
+/// The centred square of the picture, its edge at most `edge`.
+engine::Image SquareThumbnail(const engine::Image& image, int edge);
+
 class PhotoPicker : public engine::Component {
  public:
   static constexpr int THUMBNAIL_EDGE = 256;  // pixels, longer edge

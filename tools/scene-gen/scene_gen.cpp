@@ -327,15 +327,14 @@ Json pulse(const std::string& path, float s, float period) {
 // ---- The play scene's panels --------------------------------------------------------------------
 
 const char* kSlime = "Slime";  // the scene object that carries the slime controller
-const char* kGames = "Games";  // the scene object that carries the games panel's component
 
 /// The play controls: top corners, the bottom bar with the record button.
 Node recPanel() {
   Node p = layer("RecPanel");
   p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconMenu, ""));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
-  p.add(button("GamesButton", at(1, 1, -110, -270, 136, 136), Style::Plain, Shape::Icon, kIconCamera, "",
-               bind(kGames, "GamesManager", "ShowGamesPanel")));
+  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconCamera, "",
+               bind(kSlime, "GamesManager", "ShowGamesPanel")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
   bar.add(shape("BarPlate", fill(), {.color = kGlass, .radius = 72, .shadow = 30}));
@@ -855,14 +854,14 @@ std::vector<Node> createDialogs() {
     d.add(label("GamesText", centre(0, 10, 760, 140), "Use the camera, or watch a short video to pick from the gallery",
                 {.size = 40, .color = kInkSoft}));
     d.add(button("CameraButton", centre(-190, -250, 340, 240), Style::Primary, Shape::Tile, kIconCamera, "Camera",
-                 bind(kGames, "GamesManager", "TakePicture")));
+                 bind(kSlime, "GamesManager", "TakePicture")));
     Node gallery = button("GalleryButton", centre(190, -250, 340, 240), Style::Soft, Shape::Tile, kIconImage, "Gallery",
-                          bind(kGames, "GamesManager", "RewardedAddOpenGallery"));
+                          bind(kSlime, "GamesManager", "RewardedAddOpenGallery"));
     gallery.add(shape("VideoBadge", at(1, 1, -30, -30, 70, 70), {.color = kPeach, .radius = 35}));
     gallery.add(icon("VideoBadgeIcon", at(1, 1, -30, -30, 70, 70), kIconVideo, 44, kOnAccent));
     d.add(std::move(gallery));
     d.add(button("GamesCloseButton", centre(360, 390, 110, 110), Style::Soft, Shape::Icon, kIconClose, "",
-                 bind(kGames, "GamesManager", "HideGamesPanel")));
+                 bind(kSlime, "GamesManager", "HideGamesPanel")));
     v.push_back(std::move(d));
   }
   return v;
@@ -875,9 +874,15 @@ std::vector<Node> photoPanels() {
     Node d = dialog("PhotoPickerPanel", 980, 1640);
     d.add(dialogHead(820, kIconImage, "Pick a photo"));
     d.add(button("PickerCloseButton", centre(400, 730, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
-    Node grid("PickerGrid", centre(0, -110, 900, 1300));
-    grid.comp("GridLayoutGroup", {{"cellSize", v2(280, 280)}, {"spacing", v2(30, 30)}, {"columns", 3}, {"childAlignment", "UpperCenter"}});
-    d.add(std::move(grid));
+    // Newest first, three to a row, scrolled by dragging.
+    Node scroll("PickerScroll", centre(0, -110, 920, 1330));
+    scroll.comp("ScrollView", {{"content", {{"ref", "./PickerGrid"}}}, {"vertical", true}});
+    Node grid("PickerGrid", {0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 400});
+    grid.comp("GridLayoutGroup", {{"padding", Json::array({10, 10, 10, 40})}, {"cellSize", v2(280, 280)}, {"spacing", v2(30, 30)},
+                                  {"columns", 3}, {"childAlignment", "UpperCenter"}});
+    grid.comp("ContentSizeFitter", {{"verticalFit", "PreferredSize"}});
+    scroll.add(std::move(grid));
+    d.add(std::move(scroll));
     d.add(label("PickerNoteText", centre(0, 300, 820, 200), "", {.size = 38, .color = kInkSoft}).hidden());
     // One entry per picture; the thumbnail arrives when it is decoded.
     Node entry = shape("PickerEntry", centre(0, 0, 280, 280), {.color = kSurfaceAlt, .radius = 28, .raycast = true});

@@ -159,7 +159,7 @@ TEST(PhotoPlay, GamesPanelPhotoIsSavedUprightAndKeptAcrossARestart) {
     ASSERT_TRUE(p.S().startupComplete);
     p.Click("GamesButton");
     EXPECT_TRUE(p.Shown("GamesPanel"));
-    EXPECT_EQ(p.Find("Games")->getComponent<GamesManager>()->maxSize, 960);
+    EXPECT_EQ(p.Find("Slime")->getComponent<GamesManager>()->maxSize, 960);
     p.Click("CameraButton");
     p.Idle(3);
     EXPECT_FALSE(p.Shown("GamesPanel"));
