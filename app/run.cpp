@@ -188,6 +188,13 @@ int run(const AppOptions& options) {
     p.platform->addSdlEventListener([raw](const SDL_Event& e) { raw->handleEvent(e); });
     p.input.setSource(std::move(sdl));
   }
+  // A picture dropped on the window answers the open picker (or the next picture request).
+  p.platform->addSdlEventListener([](const SDL_Event& e) {
+    if (e.type != SDL_DROPFILE || !e.drop.file) return;
+    if (auto* photos = dynamic_cast<engine::DesktopPhotoSource*>(&engine::services().photos()))
+      photos->dropFile(e.drop.file);
+    SDL_free(e.drop.file);
+  });
   p.input.touches().setScreenToScene([](Vec2 screen, float distance) {
     auto* cam = engine::components::Camera::main();
     return cam ? cam->screenToWorldPoint({screen.x, screen.y, distance}) : Vec3{screen.x, screen.y, distance};

@@ -84,6 +84,10 @@ Image boxShrink(const Image& src, int w, int h) {
     const int y0 = int(y * sy), y1 = std::max(y0 + 1, std::min(src.height, int((y + 1) * sy)));
     for (int x = 0; x < w; ++x) {
       const int x0 = int(x * sx), x1 = std::max(x0 + 1, std::min(src.width, int((x + 1) * sx)));
+      if (x1 - x0 == 1 && y1 - y0 == 1) {  // a ratio near 1 covers one pixel: a copy
+        std::copy_n(src.at(x0, y0), 4, out.at(x, y));
+        continue;
+      }
       uint32_t sum[4] = {0, 0, 0, 0};
       for (int yy = y0; yy < y1; ++yy)
         for (int xx = x0; xx < x1; ++xx) {
@@ -129,7 +133,7 @@ DecodedPhoto decodeJpegScaled(std::span<const uint8_t> bytes, int maxEdge) {
   out.height = sh;
   out.pixels.resize(static_cast<size_t>(sw) * sh * 4);
   const int rc = tjDecompress2(tj, bytes.data(), static_cast<unsigned long>(bytes.size()), out.pixels.data(), sw, 0, sh,
-                               TJPF_RGBA, TJFLAG_STOPONWARNING);
+                               TJPF_RGBA, TJFLAG_STOPONWARNING | TJFLAG_FASTDCT);
   if (rc != 0) {
     log::warningf("JPEG: corrupt or truncated data ({})", tjGetErrorStr2(tj));
     tjDestroy(tj);

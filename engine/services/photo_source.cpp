@@ -42,6 +42,16 @@ std::optional<PhotoImage> DesktopPhotoSource::loadImage(const std::filesystem::p
   return PhotoImage{d.image->width, d.image->height, std::move(d.image->pixels)};
 }
 
+void DesktopPhotoSource::dropFile(std::filesystem::path file) {
+  log::info("Photo dropped: " + file.string());
+  if (onDrop)
+    due_.push_back([this, file = std::move(file)] {
+      if (onDrop) onDrop(file);
+    });
+  else
+    answer_ = std::move(file);
+}
+
 void DesktopPhotoSource::poll() {
   // Handlers may queue new ones; those wait for the next poll.
   std::deque<std::function<void()>> now = std::exchange(due_, {});

@@ -29,6 +29,10 @@ class DesktopPhotoSource final : public PhotoSource {
 
   /// The picker: shows itself and later calls the handler once (picked file or none).
   std::function<void(PhotoHandler)> openPicker;
+  /// A file dropped on the window: it answers the open picker (onDrop), else the next request.
+  void dropFile(std::filesystem::path file);
+  /// Set by the picker while it is open; takes a dropped file.
+  std::function<void(std::filesystem::path)> onDrop;
   /// Answers the next request with this file (--photo).
   void setAnswer(std::filesystem::path file) { answer_ = std::move(file); }
   const std::filesystem::path& picturesDir() const { return picturesDir_; }

@@ -67,7 +67,10 @@ void PhotoPicker::start() {
 
 void PhotoPicker::onDestroy() {
   StopWorkers();
-  if (auto* desktop = dynamic_cast<engine::DesktopPhotoSource*>(&engine::services().photos())) desktop->openPicker = nullptr;
+  if (auto* desktop = dynamic_cast<engine::DesktopPhotoSource*>(&engine::services().photos())) {
+    desktop->openPicker = nullptr;
+    desktop->onDrop = nullptr;
+  }
 }
 
 void PhotoPicker::StopWorkers() {
@@ -130,25 +133,31 @@ void PhotoPicker::Open(engine::PhotoHandler onDone) {
         (*thumbs)[i].done = true;
       }
     });
+  if (desktop) desktop->onDrop = [this](fs::path file) { Finish(std::move(file)); };
   panel->setActive(true);
 }
 
 void PhotoPicker::update() {
   if (!thumbs_) return;
-  std::lock_guard lock(*mutex_);
-  for (size_t i = 0; i < thumbs_->size() && i < entries_.size(); ++i) {
-    Thumb& t = (*thumbs_)[i];
-    if (!t.done || delivered_[i]) continue;
-    delivered_[i] = true;
-    GameObject* e = scene().resolve(entries_[i]);
-    if (!e) continue;
-    if (GameObject* pic = GameUtils::FindDeepChild(e, "Thumbnail"))
-      if (auto* img = pic->getComponent<engine::ui::Image>(); img && t.image) {
-        img->setTexture(engine::Texture::fromImage(std::move(*t.image), files_[i].filename().string()));
-        img->color = {1, 1, 1, 1};
-      }
-    t.image.reset();
+  // Taken under the lock, turned into textures outside it, so the workers never wait on a frame.
+  std::vector<std::pair<size_t, std::optional<engine::Image>>> ready;
+  {
+    std::lock_guard lock(*mutex_);
+    for (size_t i = 0; i < thumbs_->size() && i < entries_.size(); ++i) {
+      Thumb& t = (*thumbs_)[i];
+      if (!t.done || delivered_[i]) continue;
+      delivered_[i] = true;
+      ready.emplace_back(i, std::move(t.image));
+    }
+  }
+  for (auto& [i, image] : ready) {
     ++shown_;
+    GameObject* e = scene().resolve(entries_[i]);
+    GameObject* pic = e ? GameUtils::FindDeepChild(e, "Thumbnail") : nullptr;
+    auto* img = pic ? pic->getComponent<engine::ui::Image>() : nullptr;
+    if (!img || !image) continue;  // an undecodable file keeps the placeholder icon
+    img->setTexture(engine::Texture::fromImage(std::move(*image), files_[i].filename().string()));
+    img->color = {1, 1, 1, 1};
   }
 }
 
@@ -161,6 +170,7 @@ void PhotoPicker::OnPickerCancel() { Finish(std::nullopt); }
 
 void PhotoPicker::Finish(std::optional<fs::path> file) {
   StopWorkers();
+  if (auto* desktop = dynamic_cast<engine::DesktopPhotoSource*>(&engine::services().photos())) desktop->onDrop = nullptr;
   if (GameObject* panel = Find("PhotoPickerPanel")) panel->setActive(false);
   if (engine::PhotoHandler h = std::exchange(onDone_, nullptr)) h(std::move(file));
 }

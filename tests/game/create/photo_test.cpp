@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -169,6 +170,33 @@ TEST(PhotoSource, AnswersTheNextRequestAtThePollWithTheGivenFile) {
   EXPECT_EQ(src.takePicture([&](auto f) { got.push_back(f); }, 512), engine::CameraPermission::Denied);
   src.poll();
   EXPECT_EQ(got.size(), 1u);
+}
+
+TEST(PhotoSource, ADroppedFileAnswersTheOpenPickerElseTheNextRequest) {
+  engine::DesktopPhotoSource src("/nonexistent");
+  std::vector<fs::path> picked;
+  src.onDrop = [&](fs::path f) { picked.push_back(f); };
+  src.dropFile("/tmp/dropped.png");
+  EXPECT_TRUE(picked.empty());
+  src.poll();
+  ASSERT_EQ(picked.size(), 1u);
+  EXPECT_EQ(picked[0], fs::path("/tmp/dropped.png"));
+  src.onDrop = nullptr;
+  src.dropFile("/tmp/later.png");
+  std::optional<fs::path> got;
+  EXPECT_EQ(src.takePicture([&](auto f) { got = f; }, 512), engine::CameraPermission::Granted);
+  src.poll();
+  EXPECT_EQ(got, fs::path("/tmp/later.png"));
+}
+
+TEST(PhotoDecode, ShrinkKeepsTheLongerEdgeWithinTheLimit) {
+  for (auto [w, h, limit, ew, eh] : {std::tuple{2000, 1500, 1920, 1920, 1440}, std::tuple{300, 400, 1000, 300, 400},
+                                     std::tuple{4000, 10, 100, 100, 1}}) {
+    engine::Image out = engine::shrinkToFit(engine::Image::filled(w, h, 9, 8, 7), limit);
+    EXPECT_EQ(out.width, ew);
+    EXPECT_EQ(out.height, eh);
+    EXPECT_EQ(out.at(ew - 1, eh - 1)[0], 9);
+  }
 }
 
 TEST(PhotoPicker, ListsPicturesNewestFirst) {
