@@ -37,6 +37,7 @@
 #include "game/sim/slimer.h"
 #include "game/util/scene_utils.h"
 #include "photo_images.h"
+#include "tests/support/headless_platform.h"
 
 namespace game {
 namespace {
@@ -57,11 +58,6 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
   std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-engine::Platform* Gl() {
-  static std::unique_ptr<engine::Platform> p = engine::createPlatform({.headless = true, .size = {540, 960}});
-  return p.get();
-}
-
 /// The play scene on a data folder, with the desktop photo source answering with `answer`.
 struct PhotoPlay {
   fs::path data;
@@ -71,7 +67,7 @@ struct PhotoPlay {
   engine::components::RenderSystem render;
 
   PhotoPlay(fs::path dataFolder, const fs::path& pictures, const fs::path& answer) : data(std::move(dataFolder)) {
-    EXPECT_NE(Gl(), nullptr);
+    EXPECT_NE(support::HeadlessPlatform(), nullptr);
     EXPECT_TRUE(render.init());
     engine::setFolders({.data = data,
                         .appFiles = SLIME_SOURCE_DIR "/content/app-files",
