@@ -19,13 +19,12 @@ CameraPermission DesktopPhotoSource::takePicture(PhotoHandler onDone, int maxSiz
     return CameraPermission::Granted;
   }
   if (openPicker) {
-    // The picker can still take a dropped file when the folder cannot be listed, so the answer
-    // for an unreadable folder is ShouldAsk, and the picker says why the list is empty.
+    // Granted for a folder that can be listed. The picker still opens for one that cannot (it
+    // says why it is empty and takes a dropped file), so that answer is ShouldAsk.
     std::error_code ec;
-    const bool readable = std::filesystem::is_directory(picturesDir_, ec) &&
-                          std::filesystem::directory_iterator(picturesDir_, ec) != std::filesystem::directory_iterator();
+    std::filesystem::directory_iterator list(picturesDir_, ec);
     due_.push_back([this, onDone = std::move(onDone)]() mutable { openPicker(std::move(onDone)); });
-    return readable || !ec ? CameraPermission::Granted : CameraPermission::ShouldAsk;
+    return ec ? CameraPermission::ShouldAsk : CameraPermission::Granted;
   }
   log::warning("Photo source: no picture picker on this platform");
   return CameraPermission::Denied;

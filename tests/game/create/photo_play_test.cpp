@@ -263,6 +263,48 @@ TEST(PhotoPlay, GreenscreenExplainsOnceBlendsHalfAndHalfAndCancelEndsTheWorkflow
   fs::remove_all(pictures);
 }
 
+// A provider whose one video is watched to the end or closed early.
+class FakeAds final : public engine::AdProvider {
+ public:
+  bool available = false, rewarded = false;
+  void showInterstitial() override {}
+  void showRewardedVideo(engine::RewardedHandler onClosed) override { onClosed(available && rewarded); }
+  bool isRewardedVideoAvailable() override { return available; }
+  engine::BannerId createBanner(std::string_view, engine::BannerSize, engine::BannerPosition) override { return {}; }
+  void loadBanner(engine::BannerId) override {}
+  void showBanner(engine::BannerId) override {}
+  void hideBanner(engine::BannerId) override {}
+  void destroyBanner(engine::BannerId) override {}
+  std::string_view name() const override { return "fake"; }
+};
+
+TEST(PhotoPlay, TheGalleryTakesAPictureOnlyAfterAVideoWatchedToTheEnd) {
+  const fs::path pictures = FreshFolder("pictures");
+  const fs::path photo = SidewaysPhoto(pictures);
+  struct Case {
+    bool available, rewarded;
+    size_t slimes;
+    bool notice;
+  };
+  for (Case c : {Case{false, false, 0, true}, Case{true, false, 0, false}, Case{true, true, 1, false}}) {
+    const fs::path data = FreshFolder("data");
+    {
+      PhotoPlay p(data, pictures, photo);
+      auto ads = std::make_unique<FakeAds>();
+      ads->available = c.available;
+      ads->rewarded = c.rewarded;
+      engine::services().setAds(std::move(ads));
+      p.Click("GamesButton");
+      p.Click("GalleryButton");
+      p.Idle(2);
+      EXPECT_EQ(p.SavedSlimes().size(), c.slimes) << c.available << c.rewarded;
+      EXPECT_EQ(p.Shown("VideoNotAvailable"), c.notice) << c.available << c.rewarded;
+    }
+    fs::remove_all(data);
+  }
+  fs::remove_all(pictures);
+}
+
 TEST(PhotoPlay, BadFilesShowAMessageAndSaveNothing) {
   const fs::path data = FreshFolder("data"), pictures = FreshFolder("pictures");
   std::vector<uint8_t> jpeg = *engine::encodeJpeg(phototest::Marked(64, 64), 90);

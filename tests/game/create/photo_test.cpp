@@ -172,6 +172,24 @@ TEST(PhotoSource, AnswersTheNextRequestAtThePollWithTheGivenFile) {
   EXPECT_EQ(got.size(), 1u);
 }
 
+TEST(PhotoSource, ThePickerOpensAtThePollGrantedForAReadableFolder) {
+  for (auto [folder, expected] : {std::pair{fs::temp_directory_path(), engine::CameraPermission::Granted},
+                                  std::pair{fs::path("/nonexistent/pictures"), engine::CameraPermission::ShouldAsk}}) {
+    engine::DesktopPhotoSource src(folder);
+    int opened = 0;
+    src.openPicker = [&](engine::PhotoHandler h) {
+      ++opened;
+      h(std::nullopt);
+    };
+    int answers = 0;
+    EXPECT_EQ(src.takePicture([&](auto f) { answers += f ? 10 : 1; }, 512), expected) << folder;
+    EXPECT_EQ(opened, 0);
+    src.poll();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(answers, 1);  // cancelled: none
+  }
+}
+
 TEST(PhotoSource, ADroppedFileAnswersTheOpenPickerElseTheNextRequest) {
   engine::DesktopPhotoSource src("/nonexistent");
   std::vector<fs::path> picked;
