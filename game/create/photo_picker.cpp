@@ -143,7 +143,7 @@ void PhotoPicker::update() {
   std::vector<std::pair<size_t, std::optional<engine::Image>>> ready;
   {
     std::lock_guard lock(*mutex_);
-    for (size_t i = 0; i < thumbs_->size() && i < entries_.size(); ++i) {
+    for (size_t i = 0; i < thumbs_->size() && i < entries_.size() && ready.size() < THUMBNAILS_PER_FRAME; ++i) {
       Thumb& t = (*thumbs_)[i];
       if (!t.done || delivered_[i]) continue;
       delivered_[i] = true;

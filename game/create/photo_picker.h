@@ -27,7 +27,8 @@ engine::Image SquareThumbnail(const engine::Image& image, int edge);
 
 class PhotoPicker : public engine::Component {
  public:
-  static constexpr int THUMBNAIL_EDGE = 256;  // pixels, longer edge
+  static constexpr int THUMBNAIL_EDGE = 256;          // pixels, square
+  static constexpr size_t THUMBNAILS_PER_FRAME = 4;   // textures made per frame, so no frame stalls
   int decodeThreads = 4;                      // worker threads for thumbnails
 
   /// Shows the panel for one request; the handler runs once with the choice.

@@ -163,6 +163,7 @@ void PhotoSlimes::SetGreenscreen(std::shared_ptr<engine::Texture> texture) {
     return;
   }
   fitted->setWrapMode(engine::WrapMode::Clamp);
+  fitted->setFilterMode(engine::FilterMode::Bilinear);  // shown at about its own size: no mip levels
   fitted->setName(std::string(SlimeStorage::USER_TEXTURE));
   // Half the photo, half the slime's own colours as last recoloured.
   engine::Image& px = fitted->mutableImage();

@@ -1,5 +1,5 @@
 // Photo figures: a 12-megapixel phone JPEG to the slime's texture (scaled decode, crop, scale on
-// the GPU, half-and-half blend, upload), and the picture picker's first screen of thumbnails for
+// the GPU, half-and-half blend, upload) for a 1920- and a 960-pixel-high screen, and the picture picker's first screen of thumbnails for
 // a folder of 200 such photos, with the longest main-thread stretch (opening, or one frame's
 // thumbnail uploads).
 #include <benchmark/benchmark.h>
@@ -7,6 +7,8 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+
+#include <time.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -53,11 +55,18 @@ const std::vector<uint8_t>& PhoneJpeg() {
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// This thread's processor time, ms: what it did itself, without the time it waited for a core.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void BM_PhotoToSlimeTexture(benchmark::State& state) {
   engine::log::setStderrLevel(engine::log::Level::Warning);
   Gl();
   const std::vector<uint8_t>& jpeg = PhoneJpeg();
-  const int maxSize = 1920, side = 1024;
+  const int maxSize = int(state.range(0)), side = 1024;  // the screen height, the slime texture
   std::vector<uint8_t> slimePixels(size_t(side) * side * 4, 128);
   double decode = 0, fit = 0, blend = 0;
   for (auto _ : state) {
@@ -68,6 +77,7 @@ void BM_PhotoToSlimeTexture(benchmark::State& state) {
     const auto t2 = Clock::now();
     auto& px = fitted->mutableImage().pixels;
     for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t((px[i] + slimePixels[i]) / 2);
+    fitted->setFilterMode(engine::FilterMode::Bilinear);  // as the slime shows it
     fitted->apply();
     fitted->glTexture();
     glFinish();
@@ -81,7 +91,7 @@ void BM_PhotoToSlimeTexture(benchmark::State& state) {
   state.counters["crop_scale_ms"] = fit / n;
   state.counters["blend_upload_ms"] = blend / n;
 }
-BENCHMARK(BM_PhotoToSlimeTexture)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhotoToSlimeTexture)->Arg(1920)->Arg(960)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The picker's panel, grid and entry template, as the play canvas has them.
 void PickerScene(engine::Scene& sc) {
@@ -116,7 +126,7 @@ void BM_PickerFirstScreenOf200Photos(benchmark::State& state) {
       engine::writeFileAtomic(f, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
   }
   constexpr int kFirstScreen = 12;  // three columns, four rows
-  double open = 0, first = 0, longest = 0;
+  double open = 0, first = 0, longest = 0, longestCpu = 0;
   for (auto _ : state) {
     engine::Engine eng;
     engine::ui::registerComponents(eng.registry());
@@ -125,19 +135,23 @@ void BM_PickerFirstScreenOf200Photos(benchmark::State& state) {
     PickerScene(eng.scene());
     auto* picker = eng.scene().createObject("Slime")->addComponent<game::PhotoPicker>();
     const auto t0 = Clock::now();
+    const double c0 = ThreadCpuMs();
     picker->Open([](auto) {});
     const auto t1 = Clock::now();
-    double worst = Ms(t1 - t0);
+    double worst = Ms(t1 - t0), worstCpu = ThreadCpuMs() - c0;
     while (picker->thumbnailsShown() < kFirstScreen) {
       const auto u0 = Clock::now();
+      const double uc = ThreadCpuMs();
       picker->update();
       worst = std::max(worst, Ms(Clock::now() - u0));
+      worstCpu = std::max(worstCpu, ThreadCpuMs() - uc);
     }
     const auto t2 = Clock::now();
     picker->OnPickerCancel();
     open += Ms(t1 - t0);
     first += Ms(t2 - t0);
     longest = std::max(longest, worst);
+    longestCpu = std::max(longestCpu, worstCpu);
     eng.scene().clearAll();
     engine::services().resetToDefaults();
   }
@@ -145,6 +159,7 @@ void BM_PickerFirstScreenOf200Photos(benchmark::State& state) {
   state.counters["open_ms"] = open / n;
   state.counters["first_screen_ms"] = first / n;
   state.counters["longest_main_thread_ms"] = longest;
+  state.counters["longest_main_thread_cpu_ms"] = longestCpu;
 }
 BENCHMARK(BM_PickerFirstScreenOf200Photos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
