@@ -23,7 +23,12 @@ CameraPermission DesktopPhotoSource::takePicture(PhotoHandler onDone, int maxSiz
     // says why it is empty and takes a dropped file), so that answer is ShouldAsk.
     std::error_code ec;
     std::filesystem::directory_iterator list(picturesDir_, ec);
-    due_.push_back([this, onDone = std::move(onDone)]() mutable { openPicker(std::move(onDone)); });
+    due_.push_back([this, onDone = std::move(onDone)]() mutable {
+      if (openPicker)
+        openPicker(std::move(onDone));
+      else
+        onDone(std::nullopt);  // the picker went away meanwhile
+    });
     return ec ? CameraPermission::ShouldAsk : CameraPermission::Granted;
   }
   log::warning("Photo source: no picture picker on this platform");

@@ -95,9 +95,11 @@ void GamesManager::ShowMenu() {
 
 void GamesManager::TakePicture() {
   try {
+    // The answer comes in a later frame: this component is looked up again then (it may be gone).
     const engine::CameraPermission p = engine::services().photos().takePicture(
-        [this](std::optional<std::filesystem::path> file) {
-          OnPicture(file ? std::optional<std::string>(file->string()) : std::nullopt);
+        [sc = &scene(), id = gameObject().id()](std::optional<std::filesystem::path> file) {
+          if (auto* g = sc->resolveComponent<GamesManager>(id))
+            g->OnPicture(file ? std::optional<std::string>(file->string()) : std::nullopt);
         },
         maxSize);
     engine::log::info("Permission result: " + std::string(engine::cameraPermissionName(p)));
@@ -137,7 +139,9 @@ void GamesManager::OnPicture(const std::optional<std::string>& path) {
 void GamesManager::RewardedAddOpenGallery() {
   auto& ads = engine::services().ads();
   if (ads.isRewardedVideoAvailable()) {
-    ads.showRewardedVideo([this](bool rewarded) { onComleteReward(rewarded); });
+    ads.showRewardedVideo([sc = &scene(), id = gameObject().id()](bool rewarded) {
+      if (auto* g = sc->resolveComponent<GamesManager>(id)) g->onComleteReward(rewarded);
+    });
     return;
   }
   // The settings panel's notice: shown over the play controls, the hint hidden.

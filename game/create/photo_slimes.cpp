@@ -104,7 +104,10 @@ void PhotoSlimes::LoadMobileImage(bool) {}
 void PhotoSlimes::LoadDebugImage(bool) {
   auto& photos = engine::services().photos();
   const engine::CameraPermission p = photos.takePicture(
-      [this](std::optional<std::filesystem::path> file) { OnGreenscreenPicture(file); }, PickedPictureLimit());
+      [sc = &scene(), id = gameObject().id()](std::optional<std::filesystem::path> file) {
+        if (auto* ps = sc->resolveComponent<PhotoSlimes>(id)) ps->OnGreenscreenPicture(file);
+      },
+      PickedPictureLimit());
   if (p == engine::CameraPermission::Denied) {
     ShowPhotoError(scene(), "No pictures can be opened here");
     SetGreenscreen(nullptr);
