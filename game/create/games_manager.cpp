@@ -69,7 +69,7 @@ void GamesManager::onEnable() {
 }
 
 void GamesManager::SetSlimeScale() {
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!s) return;
   const engine::PixelSize screen = engine::components::Camera::screenSize();
   const SlimeScale sc = SlimeScaleFor(screen.width, screen.height, NewX, NewY);
@@ -89,7 +89,7 @@ void GamesManager::HideGamesPanel() {
 }
 
 void GamesManager::ShowMenu() {
-  if (Slimer* s = Slimer::instance)
+  if (Slimer* s = S())
     if (GameObject* m = s->Menu ? scene().resolve(s->Menu) : nullptr) m->setActive(true);
 }
 
@@ -118,7 +118,7 @@ void GamesManager::OnPicture(const std::optional<std::string>& path) {
   if (!path) return;  // cancelled: the panel stays open
   auto& photos = engine::services().photos();
   std::optional<engine::PhotoImage> img = photos.loadImage(*path, maxSize);
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!img || !s) {
     engine::log::info("Couldn't load texture from " + *path);
     const std::string why = photos.lastError();
@@ -152,7 +152,7 @@ void GamesManager::RewardedAddOpenGallery() {
     notice->setActive(true);
   else
     engine::log::warning("GamesManager: no \"VideoNotAvailable\" notice");
-  if (Slimer* s = Slimer::instance) {
+  if (Slimer* s = S()) {
     if (GameObject* o = s->OnboardPanel ? scene().resolve(s->OnboardPanel) : nullptr) o->setActive(false);
     if (GameObject* o = s->PlayPanel ? scene().resolve(s->PlayPanel) : nullptr) o->setActive(true);
   }
@@ -175,10 +175,10 @@ void GamesManager::describe(engine::ComponentInfo& info) {
       .operation("onComleteReward", &GamesManager::onComleteReward);
 }
 
-void RegisterPhotoComponents(engine::Registry& registry) {
-  registry.add<GamesManager>("GamesManager");
-  registry.add<PhotoSlimes>("PhotoSlimes");
-  registry.add<PhotoPicker>("PhotoPicker");
+void RegisterPhotoComponents(engine::Registry& registry, GameContext& context) {
+  AddGameComponent<GamesManager>(registry, "GamesManager", context);
+  AddGameComponent<PhotoSlimes>(registry, "PhotoSlimes", context);
+  AddGameComponent<PhotoPicker>(registry, "PhotoPicker", context);
 }
 
 }  // namespace game

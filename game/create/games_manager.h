@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object_id.h"
 #include "engine/core/registry.h"
+#include "game/context/game_context.h"
 
 namespace game {
 
@@ -22,6 +23,10 @@ SlimeScale SlimeScaleFor(int W, int H, float newX, float newY);
 
 class GamesManager : public engine::Component {
  public:
+  /// Handed over at registration: the slime controller is reached through it.
+  GameContext* context = nullptr;
+  void SetContext(GameContext& c) { context = &c; }
+
   static constexpr int PHOTO_SLIME_INDEX = 63;     // catalogue definition of the photo slime
   static constexpr float REFERENCE_X_SIZE = 5.2f;  // the table's size for 1080 x 1920
   static constexpr float REFERENCE_Y_SIZE = 9.f;
@@ -53,11 +58,12 @@ class GamesManager : public engine::Component {
 
  private:
   engine::GameObject* Obj(engine::ObjectId id) const;
+  Slimer* S() const { return context ? context->slimer : nullptr; }
   void ShowMenu();
   std::optional<SlimeScale> sceneSize_;  // the controller's size before the first fit
 };
 
-/// Registers "GamesManager", "PhotoSlimes" and "PhotoPicker".
-void RegisterPhotoComponents(engine::Registry& registry);
+/// Registers "GamesManager", "PhotoSlimes" and "PhotoPicker", each handed the context.
+void RegisterPhotoComponents(engine::Registry& registry, GameContext& context);
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "engine/core/registry.h"
 #include "engine/gfx/image.h"
 #include "engine/services/photo_source.h"
+#include "game/context/game_context.h"
 
 namespace game {
 
@@ -30,6 +31,9 @@ class PhotoPicker : public engine::Component {
   static constexpr int THUMBNAIL_EDGE = 256;          // pixels, square
   static constexpr size_t THUMBNAILS_PER_FRAME = 4;   // textures made per frame, so no frame stalls
   int decodeThreads = 4;                      // worker threads for thumbnails
+  /// Handed over at registration (the picker needs nothing of it yet).
+  GameContext* context = nullptr;
+  void SetContext(GameContext& c) { context = &c; }
 
   /// Shows the panel for one request; the handler runs once with the choice.
   void Open(engine::PhotoHandler onDone);

@@ -14,8 +14,8 @@
 #include "engine/services/services.h"
 #include "engine/ui/graphics.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
 #include "game/data/slime_storage.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/slimer.h"
 #include "game/util/scene_utils.h"
 
@@ -53,24 +53,17 @@ void PhotoSlimes::OnPhotoErrorClose() {
 }
 
 PhotoSlimes& PhotoSlimes::For(Slimer& slimer) {
-  if (instance && &instance->scene() == &slimer.scene() && !instance->gameObject().destroyRequested()) return *instance;
   if (auto* c = slimer.gameObject().getComponent<PhotoSlimes>()) return *c;
   auto* c = slimer.gameObject().addComponent<PhotoSlimes>();
-  instance = c;
+  if (slimer.context) c->SetContext(*slimer.context);
   return *c;
-}
-
-void PhotoSlimes::onCreate() { instance = this; }
-
-void PhotoSlimes::onDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 // The photo source's answers arrive between frames.
 void PhotoSlimes::update() { engine::services().photos().poll(); }
 
 void PhotoSlimes::OnCreateGreenscreen() {
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!s) return;
   if (engine::services().preferences().getInt("GreenScreen", 0) != 0) {
     OnGreenscreenLoad();
@@ -80,7 +73,7 @@ void PhotoSlimes::OnCreateGreenscreen() {
 }
 
 void PhotoSlimes::OnGreenscreenLoad() {
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!s) return;
   engine::services().preferences().setInt("GreenScreen", 1);
   s->createState = "GreenSelect";
@@ -90,7 +83,7 @@ void PhotoSlimes::OnGreenscreenLoad() {
 }
 
 void PhotoSlimes::OnGreenscreenCancel() {
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!s) return;
   Show(Obj(*s, s->GreenScreenOnboardPanel), false);
   if (onCreateStart)
@@ -133,7 +126,7 @@ void PhotoSlimes::OnGreenscreenPicture(const std::optional<std::filesystem::path
 }
 
 void PhotoSlimes::SetGreenscreen(std::shared_ptr<engine::Texture> texture) {
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!s) return;
   if (!texture) {
     if (onCreateCancel) {
@@ -184,7 +177,7 @@ void PhotoSlimes::SetGreenscreen(std::shared_ptr<engine::Texture> texture) {
 }
 
 std::string PhotoSlimes::SavePhoto(const std::string& label) {
-  Slimer* s = Slimer::instance;
+  Slimer* s = S();
   if (!s) return {};
   // A photo just played was stored under a fresh user name: the slime takes that name too, so
   // its file, icon and photo belong together.

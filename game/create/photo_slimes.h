@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/gfx/texture.h"
+#include "game/context/game_context.h"
 
 namespace game {
 
@@ -19,9 +20,11 @@ class Slimer;
 
 class PhotoSlimes : public engine::Component {
  public:
-  static inline PhotoSlimes* instance = nullptr;  // set on creation
+  /// Handed over at registration: the slime controller is reached through it.
+  GameContext* context = nullptr;
+  void SetContext(GameContext& c) { context = &c; }
 
-  /// The photo slimes of the controller: the scene's instance, else the one on its object.
+  /// The photo slimes on the controller's object (made, with the controller's context, when missing).
   static PhotoSlimes& For(Slimer& slimer);
 
   /// Restarts the create workflow (its start operation); unset: logged.
@@ -50,10 +53,11 @@ class PhotoSlimes : public engine::Component {
   /// Hides "PhotoErrorPanel" (its OK control).
   void OnPhotoErrorClose();
 
-  void onCreate() override;
-  void onDestroy() override;
   void update() override;
   static void describe(engine::ComponentInfo& info);
+
+ private:
+  Slimer* S() const { return context ? context->slimer : nullptr; }
 };
 
 /// Shows "PhotoErrorPanel" with the message (logged as well).

@@ -128,9 +128,10 @@ void BM_PickerFirstScreenOf200Photos(benchmark::State& state) {
   constexpr int kFirstScreen = 12;  // three columns, four rows
   double open = 0, first = 0, longest = 0, longestCpu = 0;
   for (auto _ : state) {
+    game::GameContext context;
     engine::Engine eng;
     engine::ui::registerComponents(eng.registry());
-    game::RegisterPhotoComponents(eng.registry());
+    game::RegisterPhotoComponents(eng.registry(), context);
     engine::services().setPhotos(std::make_unique<engine::DesktopPhotoSource>(folder));
     PickerScene(eng.scene());
     auto* picker = eng.scene().createObject("Slime")->addComponent<game::PhotoPicker>();

@@ -31,8 +31,8 @@
 #include "game/create/games_manager.h"
 #include "game/create/photo_picker.h"
 #include "game/create/photo_slimes.h"
-#include "game/data/apply/slime_apply.h"
 #include "game/data/slime_storage.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "game/util/scene_utils.h"
@@ -61,6 +61,7 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& b) {
 /// The play scene on a data folder, with the desktop photo source answering with `answer`.
 struct PhotoPlay {
   fs::path data;
+  GameContext context;  // outlives the engine and its components
   std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
   engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 5}};
   engine::Input input;
@@ -78,14 +79,14 @@ struct PhotoPlay {
     engine::services().setPhotos(std::make_unique<engine::DesktopPhotoSource>(pictures, answer));
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
-    RegisterSimComponents(eng.registry());
-    RegisterDataApply(eng.registry());
-    RegisterCollectionComponents(eng.registry());
-    RegisterPhotoComponents(eng.registry());
+    RegisterSimComponents(eng.registry(), context);
+    RegisterDataApply(eng.registry(), context);
+    RegisterCollectionComponents(eng.registry(), context);
+    RegisterPhotoComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
     eng.setHooks({.render = [this] { render.render(eng.scene(), kScreen); }});
-    GameConstants::IsDemo = false;
+    context.constants.IsDemo = false;
     EXPECT_TRUE(eng.loadScene(fs::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
     Idle(2);
   }
@@ -201,7 +202,7 @@ TEST(PhotoPlay, GreenscreenExplainsOnceBlendsHalfAndHalfAndCancelEndsTheWorkflow
   const fs::path data = FreshFolder("data"), pictures = FreshFolder("pictures");
   const fs::path photo = SidewaysPhoto(pictures);
   PhotoPlay p(data, pictures, photo);
-  PhotoSlimes& ps = *PhotoSlimes::instance;
+  PhotoSlimes& ps = *p.Find("Slime")->getComponent<PhotoSlimes>();
   int restarts = 0;
   ps.onCreateStart = [&] { ++restarts; };
   // The workflow is open at the base-slime choice.
