@@ -33,9 +33,12 @@ struct AppOptions {
   // Input and audio.
   std::filesystem::path script;          // --script FILE: a touch script (JSON Lines) instead of the window's input
   std::filesystem::path audioOut;        // --audio-out FILE: a WAV of everything heard (headless)
+  // Simulation.
+  std::optional<bool> simWorker;         // --sim-worker on|off: sets the kernel's worker thread setting
   // As typed, checked after parsing.
   std::string sizeSpec;
   std::vector<std::string> screenshotSpecs;
+  std::string simWorkerSpec;
 };
 
 /// Registers the core options (running, folders) on the parser.

@@ -23,6 +23,7 @@
 #include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
 
 namespace app {
@@ -58,6 +59,30 @@ int pacedFrameRate(engine::Engine& eng) {
   return fps > 0 ? fps : 60;
 }
 
+/// Decides, for a window, whether a frame is drawn: at rest (no event, no touch, nothing in the
+/// scene asking to be drawn) the last picture stays on screen, with a redraw each second.
+class RedrawPolicy {
+ public:
+  static constexpr double kGraceSeconds = 0.25;  // frames still drawn after the last change
+  static constexpr double kHeartbeatSeconds = 1.0;  // the longest a picture stays unrefreshed
+
+  bool shouldDraw(engine::Engine& eng, const engine::Platform& platform, const engine::Input& input) {
+    const double now = platform.time();
+    const std::uint64_t events = platform.eventCount(), requests = eng.scene().redrawRequests();
+    const bool changed = events != events_ || requests != requests_ || !input.touches().touches().empty();
+    events_ = events;
+    requests_ = requests;
+    if (changed) lastChange_ = now;
+    if (now - lastChange_ >= kGraceSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
+    lastDraw_ = now;
+    return true;
+  }
+
+ private:
+  std::uint64_t events_ = 0, requests_ = 0;
+  double lastChange_ = 0, lastDraw_ = -1e9;
+};
+
 int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
                                 .recordGif = options.recordGif,
@@ -67,6 +92,10 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
       engine::log::warningf("--screenshot {}: the run ends after frame {}", s.frame, options.frames);
 
   float dt = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
+  // Headless runs and captures draw every frame; a window at rest stops redrawing.
+  const bool drawEveryFrame = options.headless || capture.active();
+  RedrawPolicy redraw;
+  bool drawn = true;
   eng.setHooks({
       .input =
           [&] {
@@ -75,6 +104,8 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
           },
       .render =
           [&] {
+            drawn = drawEveryFrame || redraw.shouldDraw(eng, *p.platform, p.input);
+            if (!drawn) return;
             const engine::PixelSize screen = p.platform->screenSize();
             p.render->render(eng.scene(), screen);
           },
@@ -90,8 +121,12 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
     eng.frame(dt);
-    capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
-    p.platform->present();
+    if (drawn) {
+      capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
+      p.platform->present();
+    } else {
+      p.platform->skipPresent();
+    }
     p.audio->advance(dt);
     if (auto c = eng.quitRequested()) {
       code = *c;
@@ -135,6 +170,8 @@ int run(const AppOptions& options) {
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
+  if (options.simWorker)
+    engine::services().preferences().setInt(game::Slimer::kSimWorkerKey, *options.simWorker ? 1 : 0);
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
 
   engine::Engine eng({

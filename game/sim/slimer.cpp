@@ -311,6 +311,8 @@ void Slimer::StartUp() {
   // 12. Credits and version keys.
   engine::Preferences& prefs = engine::services().preferences();
   credits = lastPopCredits = prefs.getInt("credits", 0);
+  // The kernel's worker thread, unless the setting turns it off.
+  kernel_.SetWorkerEnabled(prefs.getInt(kSimWorkerKey, 1) != 0);
   ApplyVersionKeys(prefs, [this](int n) { AddCredits(n); });
 
   // 13. Bowl blockers follow the screen's shape.
@@ -683,10 +685,9 @@ void Slimer::ApplyEvents() {
 
 void Slimer::UploadMesh(bool uvsChanged) {
   if (!mesh) return;
-  mesh->setVertices(newPos());
+  mesh->setVertices(newPos());  // also the bounds: one pass
   mesh->setNormals(kernel_.state().normals);
   if (uvsChanged) mesh->setUVs(uvs());
-  mesh->recalculateBounds();
 }
 
 void Slimer::FrameStep() {
@@ -703,6 +704,7 @@ void Slimer::FrameStep() {
     if (GameObject* si = Obj(ShareImage))
       if (auto* img = si->getComponent<engine::ui::Image>()) img->setTexture(tx);
     shareImages.push_back(tx);
+    scene().requestRedraw();
   }
 
   // 3. Frozen outside play mode.
@@ -741,6 +743,10 @@ void Slimer::FrameStep() {
   targetSlimeMoveAudioVol = std::max(targetSlimeMoveAudioVol, result.targetSlimeMoveAudioVol);
   isFingerActive = result.isFingerActive;
   ApplyEvents();
+  // A body still moving (or touched, or changed by an event) is drawn again; at rest the window
+  // stops redrawing.
+  if (result.movementTotal > kRestMovement || !touches_.empty() || demo || !kernel_.events().List().empty())
+    scene().requestRedraw();
 
   // 16. Movement credits.
   CalculateCredits(result.movementTotal);
@@ -766,7 +772,10 @@ void Slimer::FrameStep() {
     if (const auto& tex = r->material()->mainTexture(); tex && tex.get() != analysedTexture_) AnalyseTexture();
   }
   const float h = overrideTextureHue ? textureHue : defaultTextureHue;
-  if (h != currentTextureHue) ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
+  if (h != currentTextureHue) {
+    ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
+    scene().requestRedraw();
+  }
 
   // 19, 20.
   UpdateChildSlimes();

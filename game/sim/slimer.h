@@ -61,6 +61,8 @@ class Slimer : public engine::Component {
   static constexpr float CURRENT_VERSION = 2.0f;          // stored under "appVersion"
   static constexpr int GIF_FRAME_DELAY_MS = 200;          // recording frame delay
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
+  static constexpr const char* kSimWorkerKey = "SimWorker";
+  static constexpr float kRestMovement = 1e-3f;  // summed vertex speeds below which the body is at rest  // setting: 0 keeps the kernel on one thread
 
   // ---- shared fields ----
   static inline Slimer* instance = nullptr;                      // set on creation
