@@ -73,6 +73,7 @@ class RedrawPolicy {
     events_ = events;
     requests_ = requests;
     if (changed) lastChange_ = now;
+
     if (now - lastChange_ >= kGraceSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
     lastDraw_ = now;
     return true;

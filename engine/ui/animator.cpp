@@ -189,6 +189,18 @@ void Animator::onEnable() {
   setTriggers_.clear();
 }
 
+bool AnimTrack::changes() const {
+  for (const AnimKey& k : keys)
+    if (!(k.value == keys.front().value)) return true;
+  return false;
+}
+
+bool AnimState::changes() const {
+  for (const AnimTrack& t : tracks)
+    if (t.changes()) return true;
+  return false;
+}
+
 void Animator::update() {
   const int before = current_;
   const float t = time_;
@@ -196,7 +208,7 @@ void Animator::update() {
   if (current_ < 0) return;
   // Moving keys (a looping state, or one not yet at its end) change what is drawn.
   const AnimState& st = states[size_t(current_)];
-  if (current_ != before || (!st.tracks.empty() && (st.loop || t < st.length()))) scene().requestRedraw();
+  if (current_ != before || (st.changes() && (st.loop || t < st.length()))) scene().requestRedraw();
 }
 
 void Animator::describe(ComponentInfo& info) {

@@ -683,6 +683,17 @@ void Slimer::ApplyEvents() {
   }
 }
 
+bool Slimer::MovedSinceDrawn() const {
+  const std::span<const Vec3> now = newPos();
+  if (drawnPos_.size() != now.size()) return true;
+  float most = 0.f;
+  for (size_t i = 0; i < now.size(); ++i) {
+    const Vec3 d = now[i] - drawnPos_[i];
+    most = std::max(most, std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))));
+  }
+  return !(most <= kRestDistance);
+}
+
 void Slimer::UploadMesh(bool uvsChanged) {
   if (!mesh) return;
   mesh->setVertices(newPos());  // also the bounds: one pass
@@ -743,10 +754,12 @@ void Slimer::FrameStep() {
   targetSlimeMoveAudioVol = std::max(targetSlimeMoveAudioVol, result.targetSlimeMoveAudioVol);
   isFingerActive = result.isFingerActive;
   ApplyEvents();
-  // A body still moving (or touched, or changed by an event) is drawn again; at rest the window
-  // stops redrawing.
-  if (result.movementTotal > kRestMovement || !touches_.empty() || demo || !kernel_.events().List().empty())
+  // A body that moved since it was last asked to be drawn (or is touched, or changed by an
+  // event) is drawn again; at rest the window stops redrawing.
+  if (MovedSinceDrawn() || !touches_.empty() || demo || !kernel_.events().List().empty()) {
+    drawnPos_.assign(newPos().begin(), newPos().end());
     scene().requestRedraw();
+  }
 
   // 16. Movement credits.
   CalculateCredits(result.movementTotal);

@@ -62,7 +62,7 @@ class Slimer : public engine::Component {
   static constexpr int GIF_FRAME_DELAY_MS = 200;          // recording frame delay
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
   static constexpr const char* kSimWorkerKey = "SimWorker";
-  static constexpr float kRestMovement = 1e-3f;  // summed vertex speeds below which the body is at rest  // setting: 0 keeps the kernel on one thread
+  static constexpr float kRestDistance = 0.005f;  // body units (about 0.3 px): a smaller move is not redrawn  // setting: 0 keeps the kernel on one thread
 
   // ---- shared fields ----
   static inline Slimer* instance = nullptr;                      // set on creation
@@ -273,6 +273,9 @@ class Slimer : public engine::Component {
   engine::GameObject* Obj(engine::ObjectId id) const;
 
   sim::Kernel kernel_;
+  std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn
+  /// Whether a vertex moved more than kRestDistance since drawnPos_.
+  bool MovedSinceDrawn() const;
   sim::Profile profile_;
   std::vector<sim::Touch> touches_;      // this frame's touches in body space (reused)
   std::vector<uint32_t> meshTris_;       // kernel triangles for the mesh
