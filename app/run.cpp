@@ -59,29 +59,30 @@ int pacedFrameRate(engine::Engine& eng) {
   return fps > 0 ? fps : 60;
 }
 
-/// Decides, for a window, whether a frame is drawn: at rest (no event, no touch, nothing in the
-/// scene asking to be drawn) the last picture stays on screen, with a redraw each second.
+/// Decides, for a window, whether a frame is drawn: a frame is drawn when the scene asks for it
+/// (something on screen changes), while a touch is down and for a moment after an event; at rest
+/// the last picture stays on screen, refreshed every ten seconds (a software renderer spends a
+/// tenth of a second on one picture).
 class RedrawPolicy {
  public:
-  static constexpr double kGraceSeconds = 0.25;  // frames still drawn after the last change
-  static constexpr double kHeartbeatSeconds = 1.0;  // the longest a picture stays unrefreshed
+  static constexpr double kAfterEventSeconds = 0.25;  // an event's effects may show a few frames late
+  static constexpr double kHeartbeatSeconds = 10.0;   // the longest a picture stays unrefreshed
 
   bool shouldDraw(engine::Engine& eng, const engine::Platform& platform, const engine::Input& input) {
     const double now = platform.time();
     const std::uint64_t events = platform.eventCount(), requests = eng.scene().redrawRequests();
-    const bool changed = events != events_ || requests != requests_ || !input.touches().touches().empty();
+    const bool asked = requests != requests_ || !input.touches().touches().empty();
+    if (events != events_) lastEvent_ = now;
     events_ = events;
     requests_ = requests;
-    if (changed) lastChange_ = now;
-
-    if (now - lastChange_ >= kGraceSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
+    if (!asked && now - lastEvent_ >= kAfterEventSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
     lastDraw_ = now;
     return true;
   }
 
  private:
   std::uint64_t events_ = 0, requests_ = 0;
-  double lastChange_ = 0, lastDraw_ = -1e9;
+  double lastEvent_ = 0, lastDraw_ = -1e9;
 };
 
 int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
