@@ -67,8 +67,8 @@ int pacedFrameRate(engine::Engine& eng) {
 
 /// Decides, for a window, whether a frame is drawn: a frame is drawn when the scene asks for it
 /// (something on screen changes), while a touch is down and for a moment after an event; at rest
-/// the last picture stays on screen, refreshed every ten seconds (a software renderer spends a
-/// tenth of a second on one picture).
+/// the last picture stays on screen, refreshed every ten seconds (with a software renderer one
+/// picture costs far more than a frame of the simulation).
 class RedrawPolicy {
  public:
   static constexpr double kAfterEventSeconds = 0.25;  // an event's effects may show a few frames late
