@@ -69,6 +69,8 @@ void addRenderOptions(CLI::App& cli, AppOptions& o) {
 void addInputOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--script", o.script, "Touch script (JSON Lines, one line per frame) to play instead of live input");
   cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
+  cli.add_option("--sim-worker", o.simWorkerSpec,
+                 "on|off: part of the slime simulation on a second thread (kept as the setting)");
 }
 
 void addPhotoOptions(CLI::App& cli, AppOptions& o) {
@@ -91,6 +93,13 @@ bool finishOptions(AppOptions& o) {
       return false;
     }
     o.screenshots.push_back(*r);
+  }
+  if (!o.simWorkerSpec.empty()) {
+    if (o.simWorkerSpec != "on" && o.simWorkerSpec != "off") {
+      std::fprintf(stderr, "--sim-worker expects on or off, got \"%s\"\n", o.simWorkerSpec.c_str());
+      return false;
+    }
+    o.simWorker = o.simWorkerSpec == "on";
   }
   return true;
 }

@@ -36,9 +36,12 @@ struct AppOptions {
   // Photos.
   std::filesystem::path picturesDir;     // --pictures-dir DIR: the folder the picture picker lists
   std::filesystem::path photo;           // --photo FILE: answers the next picture request with FILE
+  // Simulation.
+  std::optional<bool> simWorker;         // --sim-worker on|off: sets the kernel's worker thread setting
   // As typed, checked after parsing.
   std::string sizeSpec;
   std::vector<std::string> screenshotSpecs;
+  std::string simWorkerSpec;
 };
 
 /// Registers the core options (running, folders) on the parser.
