@@ -29,6 +29,11 @@ void addInputOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
 }
 
+void addAdOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--ads", o.ads, "Advertising: house (the toy's own offline ads), none, or unavailable (no network)")
+      ->check(CLI::IsMember({"house", "none", "unavailable"}));
+}
+
 namespace {
 
 // Turns the typed size and screenshot specs into values; the reason on stderr when one is malformed.
@@ -57,6 +62,7 @@ ParsedOptions parseCommandLine(int argc, char** argv) {
   addCoreOptions(cli, options);
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
+  addAdOptions(cli, options);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -33,6 +33,8 @@ struct AppOptions {
   // Input and audio.
   std::filesystem::path script;          // --script FILE: a touch script (JSON Lines) instead of the window's input
   std::filesystem::path audioOut;        // --audio-out FILE: a WAV of everything heard (headless)
+  // Advertising.
+  std::string ads;                       // --ads house|none|unavailable (empty: the "AdsProvider" setting, else house)
   // As typed, checked after parsing.
   std::string sizeSpec;
   std::vector<std::string> screenshotSpecs;
@@ -44,6 +46,9 @@ void addCoreOptions(CLI::App& cli, AppOptions& options);
 void addRenderOptions(CLI::App& cli, AppOptions& options);
 /// Registers the input and audio options (--script, --audio-out).
 void addInputOptions(CLI::App& cli, AppOptions& options);
+
+/// Registers the advertising option (--ads).
+void addAdOptions(CLI::App& cli, AppOptions& options);
 
 /// Options, or the exit code when the program should end now (0 after --help or --version,
 /// 2 for bad arguments, with the reason on stderr).

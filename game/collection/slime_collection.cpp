@@ -28,6 +28,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "game/ads/placements.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/elapsed_timer.h"
 #include "game/data/apply/slime_apply.h"
@@ -926,6 +927,7 @@ void SlimeCollection::describe(engine::ComponentInfo& info) {
 
 void RegisterCollectionComponents(engine::Registry& registry) {
   registry.add<SlimeCollection>("SlimeCollection");
+  RegisterAdComponents(registry);  // the play scene's advertising placements
   Slimer::createSlimeListHook = [](Slimer& s) { SlimeCollection::For(s).CreateSlimeList(); };
   Slimer::addCreditsHook = [](Slimer& s, int count) { SlimeCollection::For(s).AddCredits(count); };
   Slimer::calculateCreditsHook = [](Slimer& s, float v) { SlimeCollection::For(s).CalculateCredits(v); };
