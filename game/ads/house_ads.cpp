@@ -167,9 +167,10 @@ HouseAdProvider::HouseAdProvider(HouseAdDesc desc) : desc_(std::move(desc)), rng
 HouseAdProvider::~HouseAdProvider() { attach(nullptr); }
 
 void HouseAdProvider::start() {
-  // Each stock starts with one to all of its ads, drawn from the seed.
+  // Each stock starts with half to all of its ads (at least one), drawn from the seed.
   for (AdStock* stock : {&desc_.videos, &desc_.interstitials}) {
-    stock->ready = 1 + static_cast<int>(rng_() % static_cast<std::uint64_t>(std::max(1, stock->capacity)));
+    const int low = std::max(1, (stock->capacity + 1) / 2);
+    stock->ready = low + static_cast<int>(rng_() % static_cast<std::uint64_t>(std::max(1, stock->capacity - low + 1)));
     stock->nextRefill = 0;
     refill(*stock);
   }
@@ -438,7 +439,7 @@ void HouseAdProvider::loadBanner(engine::BannerId id) {
     ui::Image* price = shape(b, "Price", {1, 0.5f, 1, 0.5f, 1, 0.5f, -s * 0.14f, 0, s * 1.9f, s * 0.6f}, pal::kSurfaceAlt, s * 0.3f);
     icon(price->gameObject(), "Coin", {0, 0.5f, 0, 0.5f, 0.5f, 0.5f, s * 0.3f, 0, s * 0.46f, s * 0.46f}, engine::text::icons::kCoins, s * 0.38f, kGold);
     label(price->gameObject(), "Text", {0, 0, 1, 1, 0.5f, 0.5f, s * 0.26f, 0, -s * 0.56f, 0}, "", s * 0.28f, pal::kInk, true);
-    adTag(b, {0, 0.5f, 0, 0.5f, 0.5f, 0.5f, s * 0.2f, 0, s * 0.3f, s * 0.5f});
+    adTag(b, {0, 1, 0, 1, 0, 1, 10, -8, s * 0.5f, s * 0.3f});
   } else {
     const float w = box.w, h = box.h;
     adTag(b, {0, 1, 0, 1, 0, 1, 20, -20, 80, 44});
