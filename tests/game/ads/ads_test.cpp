@@ -5,57 +5,29 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/audio_device.h"
-#include "engine/components/camera.h"
-#include "engine/components/components.h"
-#include "engine/components/context.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/input/input.h"
-#include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
-#include "engine/ui/ui.h"
 #include "game/ads/house_ads.h"
 #include "game/ads/placements.h"
-#include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
-#include "game/sim/sim_components.h"
-#include "game/sim/slimer.h"
-#include "tests/engine/services/temp_folder.h"
+#include "tests/support/play_scene.h"
 
 namespace game {
 namespace {
 
 using engine::GameObject;
-constexpr engine::PixelSize kScreen{1080, 1920};
 constexpr float kDt = 0.025f;
 
 /// The play scene headless with the house ads (a deep video stock unless told otherwise).
 struct Play {
-  engine::testing::TempFolder data;
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 5}};
-  engine::Input input;
+  support::PlayScene scene{{.seed = 5, .dataFolder = true}};
+  engine::Engine& eng = scene.eng;
   HouseAdProvider* house = nullptr;
 
   explicit Play(std::string_view ads = "house", int videos = 9) {
-    engine::setFolders({.data = data.path(),
-                        .appFiles = SLIME_SOURCE_DIR "/content/app-files",
-                        .resources = SLIME_SOURCE_DIR "/content/resources",
-                        .temp = data.path() / "tmp"});
-    engine::services().resetToDefaults();
-    EXPECT_TRUE(engine::installFileServices(data.path()));
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    RegisterSimComponents(eng.registry());
-    RegisterDataApply(eng.registry());
-    RegisterCollectionComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize(kScreen);
-    GameConstants::IsDemo = true;
     if (ads == "house") {
       auto provider = std::make_unique<HouseAdProvider>(HouseAdDesc{.seed = 5,
                                                                     .videos = {videos, 1000},
@@ -69,33 +41,14 @@ struct Play {
     }
     engine::services().ads().initialize();
   }
-  ~Play() {
-    engine::services().setAds(nullptr);
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-    engine::services().resetToDefaults();
-    engine::setFolders({});
-  }
-  void Load() {
-    ASSERT_TRUE(eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
-    Frame();
-  }
-  void Frame(std::vector<engine::TouchEvent> touches = {}) {
-    engine::InputFrame f;
-    f.touches = std::move(touches);
-    input.apply(f, kDt);
-    engine::ui::processInput(eng.scene(), input, kScreen);
-    eng.frame(kDt);
-    audio->advance(kDt);
-  }
+  ~Play() { engine::services().setAds(nullptr); }
+  void Load() { ASSERT_TRUE(scene.Load()) << scene.loadError; Frame(); }
+  void Frame(std::vector<engine::TouchEvent> touches = {}) { scene.FrameWith(std::move(touches)); }
+  std::filesystem::path Data() const { return scene.data; }
   void Seconds(double s) {
     for (int i = 0; i < static_cast<int>(s / kDt + 0.5); ++i) Frame();
   }
-  GameObject* Find(std::string_view name) {
-    for (GameObject* root : eng.scene().roots())
-      if (GameObject* o = root->findDeep(name)) return o;
-    return nullptr;
-  }
+  GameObject* Find(std::string_view name) { return scene.Find(name); }
   /// Shows a panel and its parents, as the flow that opens it would.
   void Show(std::string_view name) {
     GameObject* o = Find(name);
@@ -290,7 +243,7 @@ TEST(AdPlacements, WithNoAdsEveryPlacementTakesItsNoAdPath) {
   p.Seconds(1);  // and the toy keeps running
 
   // Every placement also reports an event of ours, with no identifiers.
-  std::ifstream lines(p.data.path() / "analytics.jsonl");
+  std::ifstream lines(p.Data() / "analytics.jsonl");
   std::string line;
   int ours = 0;
   while (std::getline(lines, line)) {
