@@ -307,7 +307,10 @@ void HouseAdProvider::showRewardedVideo(engine::RewardedHandler onClosed) {
         "Press it, poke it, stretch it", 44, pal::kInkSoft);
   ui::Image* pic = slimePicture(*view, "Slime", centred(0, 40, 760, 760), iconOf(slime));
   (void)pic;
+  shape(*view, "Dent", centred(0, 40, 160, 160), ColorRGBA{1, 1, 1, 0}, 80, 0);
   icon(*view, "Finger", centred(120, -120, 240, 240), kIconTouch, 220, ColorRGBA{0.176f, 0.161f, 0.247f, 0.9f});
+  label(*view, "Free", {.ax0 = 0.5f, .ay0 = 0, .ax1 = 0.5f, .ay1 = 0, .y = 480, .w = 900, .h = 60},
+        "Free to play in the catalogue", 40, pal::kInkSoft);
   ui::Image* pill = shape(*view, "Countdown", {.ax0 = 0.5f, .ay0 = 0, .ax1 = 0.5f, .ay1 = 0, .y = 300, .w = 640, .h = 130}, pal::kAccent, 65, 20);
   label(pill->gameObject(), "Text", filling(), "Reward in " + countdownText(desc_.showcaseSeconds), 50, pal::kOnAccent, true);
   closeButton(*view, {.ax0 = 1, .ay0 = 1, .ax1 = 1, .ay1 = 1, .x = -100, .y = -100, .w = 120, .h = 120}, [this] { closeNow(); });
@@ -349,10 +352,15 @@ void HouseAdProvider::animateShowcase(double elapsed) {
   const double phase = std::fmod(elapsed, period) / period;
   const float press = static_cast<float>(std::sin(phase * 3.14159265358979));  // 0 -> 1 -> 0
   const float sweep = static_cast<float>(std::sin(elapsed * 1.7));
+  const Vec2 tip{-20 + 220 * sweep, 40 - 90 * press};  // where the fingertip touches the slime
   if (engine::GameObject* finger = view->findChild("Finger")) {
-    auto* rt = finger->getComponent<ui::RectTransform>();
-    rt->anchoredPosition = {120 + 160 * sweep, -40 - 120 * press};
+    finger->getComponent<ui::RectTransform>()->anchoredPosition = {tip.x + 30, tip.y - 100};
     finger->transform().setLocalScale({1 - 0.12f * press, 1 - 0.12f * press, 1});
+  }
+  if (engine::GameObject* dent = view->findChild("Dent")) {
+    dent->getComponent<ui::RectTransform>()->anchoredPosition = tip;
+    dent->transform().setLocalScale({0.6f + 0.6f * press, 0.6f + 0.6f * press, 1});
+    dent->getComponent<ui::Image>()->color.a = 0.45f * press;
   }
   if (engine::GameObject* slime = view->findChild("Slime"))
     slime->transform().setLocalScale({1 + 0.06f * press, 1 - 0.07f * press, 1});
