@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/components/camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/gfx/image.h"
@@ -14,6 +15,7 @@
 #include "engine/text/utf8.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/palette.h"
 #include "engine/ui/rect_transform.h"
 #include "game/collection/catalogue.h"
@@ -174,6 +176,8 @@ void HouseAdProvider::start() {
     stock->nextRefill = 0;
     refill(*stock);
   }
+  warmUpPending_ = true;
+  overlay();  // its update runs the warm-up in the next frame
   engine::log::info("ads: house ads ready (offline, the toy's own slimes)");
 }
 
@@ -186,6 +190,7 @@ void HouseAdProvider::attach(engine::Engine* engine) {
   }
   interstitial_ = {};
   for (auto& [id, banner] : banners_) banner.view = {};
+  if (engine::GameObject* root = resolve(overlay_)) engine_->scene().destroy(root);
   overlay_ = {};
   engine_ = engine;
 }
@@ -260,15 +265,7 @@ static ui::Image* slimePicture(engine::GameObject& parent, std::string name, Box
   return pic;
 }
 
-void HouseAdProvider::showInterstitial() {
-  if (!initialized() || !engine_ || interstitial_.active || showcase_.active) return;
-  std::vector<HouseAdSlime> slimes = desc_.lockedSlimes ? desc_.lockedSlimes() : std::vector<HouseAdSlime>{};
-  if (slimes.empty() && desc_.builtinSlimes) slimes = desc_.builtinSlimes();
-  if (slimes.empty() || !takeFromStock(desc_.interstitials)) {
-    engine::log::info("ads: no interstitial ready");
-    return;
-  }
-  const HouseAdSlime& slime = slimes[rng_() % slimes.size()];
+engine::GameObject* HouseAdProvider::buildInterstitial(const HouseAdSlime& slime) {
   engine::GameObject* root = overlay();
   engine::GameObject* view = blocker(*root, "Interstitial", kDimColor);
   engine::GameObject& card = shape(*view, "Card", centred(0, 0, 900, 1280), pal::kSurface, 64, 40)->gameObject();
@@ -285,20 +282,24 @@ void HouseAdProvider::showInterstitial() {
   engine::GameObject* close = card.findChild("CloseButton");
   label(*close, "Countdown", filling(), countdownText(desc_.interstitialCloseDelay), 50, pal::kInk, true);
   close->findChild("Icon")->setActive(false);
+  return view;
+}
+
+void HouseAdProvider::showInterstitial() {
+  if (!initialized() || !engine_ || interstitial_.active || showcase_.active) return;
+  std::vector<HouseAdSlime> slimes = desc_.lockedSlimes ? desc_.lockedSlimes() : std::vector<HouseAdSlime>{};
+  if (slimes.empty() && desc_.builtinSlimes) slimes = desc_.builtinSlimes();
+  if (slimes.empty() || !takeFromStock(desc_.interstitials)) {
+    engine::log::info("ads: no interstitial ready");
+    return;
+  }
+  const HouseAdSlime& slime = slimes[rng_() % slimes.size()];
+  engine::GameObject* view = buildInterstitial(slime);
   interstitial_ = {.active = true, .openedAt = now(), .view = view->id()};
   engine::log::infof("ads: house interstitial of {}", slime.name);
 }
 
-void HouseAdProvider::showRewardedVideo(engine::RewardedHandler onClosed) {
-  if (!isRewardedVideoAvailable() || !takeFromStock(desc_.videos)) {
-    engine::log::info("ads: no rewarded video ready");
-    if (onClosed) onClosed(false);
-    return;
-  }
-  if (interstitial_.active) closeInterstitial();
-  std::vector<HouseAdSlime> builtins = desc_.builtinSlimes ? desc_.builtinSlimes() : std::vector<HouseAdSlime>{};
-  HouseAdSlime slime = builtins.empty() ? HouseAdSlime{"classic", "Classic", 0, {}} : builtins[rng_() % builtins.size()];
-
+engine::GameObject* HouseAdProvider::buildShowcase(const HouseAdSlime& slime) {
   engine::GameObject* root = overlay();
   engine::GameObject* view = blocker(*root, "Showcase", ColorRGBA{0.965f, 0.957f, 0.984f, 1});
   adTag(*view, {.ax0 = 0, .ay0 = 1, .ax1 = 0, .ay1 = 1, .x = 100, .y = -90, .w = 100, .h = 56});
@@ -314,6 +315,20 @@ void HouseAdProvider::showRewardedVideo(engine::RewardedHandler onClosed) {
   ui::Image* pill = shape(*view, "Countdown", {.ax0 = 0.5f, .ay0 = 0, .ax1 = 0.5f, .ay1 = 0, .y = 300, .w = 640, .h = 130}, pal::kAccent, 65, 20);
   label(pill->gameObject(), "Text", filling(), "Reward in " + countdownText(desc_.showcaseSeconds), 50, pal::kOnAccent, true);
   closeButton(*view, {.ax0 = 1, .ay0 = 1, .ax1 = 1, .ay1 = 1, .x = -100, .y = -100, .w = 120, .h = 120}, [this] { closeNow(); });
+  return view;
+}
+
+void HouseAdProvider::showRewardedVideo(engine::RewardedHandler onClosed) {
+  if (!isRewardedVideoAvailable() || !takeFromStock(desc_.videos)) {
+    engine::log::info("ads: no rewarded video ready");
+    if (onClosed) onClosed(false);
+    return;
+  }
+  if (interstitial_.active) closeInterstitial();
+  std::vector<HouseAdSlime> builtins = desc_.builtinSlimes ? desc_.builtinSlimes() : std::vector<HouseAdSlime>{};
+  HouseAdSlime slime = builtins.empty() ? HouseAdSlime{"classic", "Classic", 0, {}} : builtins[rng_() % builtins.size()];
+
+  engine::GameObject* view = buildShowcase(slime);
   showcase_ = {.active = true, .earned = false, .openedAt = now(), .onClosed = std::move(onClosed), .view = view->id()};
   engine::log::infof("ads: house showcase of {}", slime.name);
 }
@@ -366,7 +381,32 @@ void HouseAdProvider::animateShowcase(double elapsed) {
     slime->transform().setLocalScale({1 + 0.06f * press, 1 - 0.07f * press, 1});
 }
 
+void HouseAdProvider::warmUp() {
+  warmUpPending_ = false;
+  engine::GameObject* root = overlay();
+  const engine::PixelSize screen = engine::components::Camera::screenSize();
+  if (!root || screen.width <= 0 || screen.height <= 0) return;
+  // One of each view, laid out off screen and dropped: the glyphs of their sizes and the first
+  // icon are ready before the first real ad, so showing one stays a short frame.
+  std::vector<HouseAdSlime> slimes = desc_.builtinSlimes ? desc_.builtinSlimes() : std::vector<HouseAdSlime>{};
+  const HouseAdSlime slime = slimes.empty() ? HouseAdSlime{"classic", "Classic", 0, {}} : slimes.front();
+  engine::GameObject* views[] = {buildInterstitial(slime), buildShowcase(slime)};
+  ui::layoutCanvas(*root, screen);
+  const float cs = root->getComponent<ui::Canvas>()->scaleFactor(screen);
+  for (engine::GameObject* view : views) {
+    view->visit([cs](engine::GameObject& o) {
+      auto* t = o.getComponent<ui::Text>();
+      auto* rt = o.getComponent<ui::RectTransform>();
+      if (t && rt) t->layoutFor(rt->rect().width * cs, rt->rect().height * cs, cs);
+      return true;
+    });
+    view->setActive(false);  // never drawn
+    engine_->scene().destroy(view);
+  }
+}
+
 void HouseAdProvider::frame() {
+  if (warmUpPending_ && !interstitial_.active && !showcase_.active) warmUp();
   const double t = now();
   if (interstitial_.active) {
     const double remaining = desc_.interstitialCloseDelay - (t - interstitial_.openedAt);

@@ -69,8 +69,9 @@ class HouseAdProvider final : public engine::AdProvider {
   explicit HouseAdProvider(HouseAdDesc desc);
   ~HouseAdProvider() override;
 
-  /// The engine whose scene shows the ads (null: detach; an open showcase is dropped with a log
-  /// line and its handler is not called, since it may point into the scene that goes).
+  /// The engine whose scene shows the ads; detach (null) while the old engine still lives: the
+  /// views go, and an open showcase is dropped with a log line, its handler not called (it may
+  /// point into the scene that goes).
   void attach(engine::Engine* engine);
 
   void showInterstitial() override;
@@ -136,11 +137,15 @@ class HouseAdProvider final : public engine::AdProvider {
   void animateShowcase(double elapsed);
   void cycleBanner(Banner& banner, bool force);
   engine::GameObject* resolve(engine::ObjectId id) const;
+  engine::GameObject* buildInterstitial(const HouseAdSlime& slime);
+  engine::GameObject* buildShowcase(const HouseAdSlime& slime);
+  void warmUp();
 
   HouseAdDesc desc_;
   std::mt19937_64 rng_;
   engine::Engine* engine_ = nullptr;
   engine::ObjectId overlay_;
+  bool warmUpPending_ = false;
   Interstitial interstitial_;
   Showcase showcase_;
   std::map<std::uint32_t, Banner> banners_;
