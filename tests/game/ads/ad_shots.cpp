@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
 #include "game/ads/house_ads.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_apply.h"
@@ -86,6 +87,22 @@ int main(int argc, char** argv) {
   auto* house = dynamic_cast<game::HouseAdProvider*>(&ads);
   ads.initialize();
   shot("play", 3);
+  // Where the coin video's path lies on this screen (for touch scripts): each panel shown in turn.
+  for (const char* name : {"CreateButton", "CreateProtoPanel/ProtoRow/ProtoClassic", "StirIngredients/CoinVideoButton"}) {
+    std::string n = name;
+    std::string last = n.substr(n.rfind('/') + 1);
+    engine::GameObject* o = nullptr;
+    for (engine::GameObject* r : eng.scene().roots())
+      if ((o = r->findDeep(last))) break;
+    if (!o) continue;
+    for (engine::GameObject* p = o; p; p = p->parent()) p->setActive(true);
+    shot("path", 2);
+    const auto c = o->getComponent<engine::ui::RectTransform>()->screenRect().center();
+    std::printf("%s at %.0f %.0f\n", last.c_str(), c.x, c.y);
+  }
+  for (const char* panel : {"CreatePanel", "StirSlimePanel"})
+    for (engine::GameObject* r : eng.scene().roots())
+      if (engine::GameObject* o = r->findDeep(panel)) o->setActive(false);
   ads.showInterstitial();
   shot("interstitial-counting", 10);
   shot("interstitial", 80);
