@@ -370,10 +370,8 @@ std::vector<Node> coinVideo() {
   holder.comp("ShowRewardedOnComplete");
   holder.comp("ShowAgain");
   v.push_back(std::move(holder));
-  Node b = button("CoinVideoButton", at(1, 1, -300, 40, 120, 80), Style::Primary, Shape::Icon, kIconVideo, "",
-                  bind("Canvas/CreatePanel/StirSlimePanel/StirIngredients/CoinVideo", "ShowAgain", "Show"));
-  b.add(label("Reward", at(0.5f, 0, 0, -4, 120, 34, 0.5f, 1), "+50", {.size = 30, .color = kInk, .bold = true, .wrap = false}));
-  v.push_back(std::move(b));
+  v.push_back(button("CoinVideoButton", at(1, 1, -330, 40, 190, 80), Style::Primary, Shape::Pill, kIconVideo, "+50",
+                     bind("Canvas/CreatePanel/StirSlimePanel/StirIngredients/CoinVideo", "ShowAgain", "Show")));
   return v;
 }
 

@@ -88,15 +88,18 @@ int main(int argc, char** argv) {
   ads.initialize();
   shot("play", 3);
   // Where the coin video's path lies on this screen (for touch scripts): each panel shown in turn.
-  for (const char* name : {"CreateButton", "CreateProtoPanel/ProtoRow/ProtoClassic", "StirIngredients/CoinVideoButton"}) {
+  for (const char* name : {"CreateSlimeButton", "ProtoClassic", "CoinVideoButton"}) {
     std::string n = name;
-    std::string last = n.substr(n.rfind('/') + 1);
+    std::string last = n;
     engine::GameObject* o = nullptr;
     for (engine::GameObject* r : eng.scene().roots())
       if ((o = r->findDeep(last))) break;
     if (!o) continue;
+    if (last == "CoinVideoButton")
+      for (engine::GameObject* r : eng.scene().roots())
+        if (engine::GameObject* sheet = r->findDeep("CreateProtoPanel")) sheet->setActive(false);
     for (engine::GameObject* p = o; p; p = p->parent()) p->setActive(true);
-    shot("path", 2);
+    shot(("path-" + last).c_str(), 2);
     const auto c = o->getComponent<engine::ui::RectTransform>()->screenRect().center();
     std::printf("%s at %.0f %.0f\n", last.c_str(), c.x, c.y);
   }
