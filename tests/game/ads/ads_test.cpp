@@ -211,10 +211,16 @@ TEST(AdPlacements, BannerIsRequestedOnceReusedHiddenAndNeverBackAfterDestroy) {
   EXPECT_TRUE(p.house->bannerVisible(first));
   EXPECT_EQ(p.house->bannerCount(), 1u);
 
+  // It lives across a scene change with its banner.
+  p.Load();
+  ASSERT_EQ(p.eng.scene().resolve(holder->id()), holder);
+  EXPECT_EQ(banner->bannerView, first);
+  EXPECT_EQ(p.house->bannerCount(), 1u);
+
   banner->DestroyBanner();
   EXPECT_EQ(p.house->bannerCount(), 0u);
-  p.Find("SlimeSelectPanel")->setActive(false);
-  p.Show("SlimeSelectPanel");
+  holder->setActive(false);
+  holder->setActive(true);
   p.Seconds(0.3);
   EXPECT_FALSE(banner->bannerView);
   EXPECT_EQ(p.house->bannerCount(), 0u);
