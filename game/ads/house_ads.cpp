@@ -275,8 +275,9 @@ engine::GameObject* HouseAdProvider::buildInterstitial(const HouseAdSlime& slime
   label(card, "Title", centred(0, -200, 800, 100), slime.title, 72, pal::kInk, true);
   ui::Image* price = shape(card, "Price", centred(0, -330, 420, 110), pal::kSurfaceAlt, 55);
   icon(price->gameObject(), "Coin", {0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 70, 0, 80, 80}, engine::text::icons::kCoins, 70, kGold);
-  label(price->gameObject(), "Text", {0, 0, 1, 1, 0.5f, 0.5f, 40, 0, -100, 0}, FormatCredit(slime.price), 52, pal::kInk, true);
-  label(card, "Hint", centred(0, -470, 800, 60), "Keep playing to earn coins", 38, pal::kInkSoft);
+  label(price->gameObject(), "Text", {0, 0, 1, 1, 0.5f, 0.5f, 40, 0, -100, 0}, slime.price > 0 ? FormatCredit(slime.price) : "Free", 52, pal::kInk, true);
+  label(card, "Hint", centred(0, -470, 800, 60), slime.price > 0 ? "Keep playing to earn coins" : "Free to play in the catalogue",
+        38, pal::kInkSoft);
   // The close button counts down first: the card can be closed after the delay.
   closeButton(card, {.ax0 = 1, .ay0 = 1, .ax1 = 1, .ay1 = 1, .x = -80, .y = -80, .w = 110, .h = 110}, [this] { closeNow(); });
   engine::GameObject* close = card.findChild("CloseButton");
