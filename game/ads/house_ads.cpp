@@ -19,6 +19,7 @@
 #include "engine/ui/palette.h"
 #include "engine/ui/rect_transform.h"
 #include "game/collection/catalogue.h"
+#include "game/collection/catalogue_list.h"
 #include "game/collection/slime_ui_element.h"
 
 namespace game {
@@ -128,10 +129,13 @@ std::string countdownText(double remaining) {
 std::vector<HouseAdSlime> catalogueSlimes(bool lockedOnly) {
   std::vector<HouseAdSlime> out;
   const auto& appFiles = engine::folders().appFiles;
-  engine::FileBytes text = engine::readFile(appFiles / SLIME_LIST_FILE);
-  if (!text) return out;
+  CatalogueListText text = ReadCatalogueList(appFiles / SLIME_LIST_FILE);
+  if (!text) {
+    engine::log::warningf("ads: no catalogue slimes to show ({})", text.error);
+    return out;
+  }
   engine::Preferences& prefs = engine::services().preferences();
-  for (const std::string& line : SplitCatalogueList(text.bytes).lines) {
+  for (const std::string& line : SplitCatalogueList(text.text).lines) {
     CatalogueItem item = ParseCatalogueItem(line);
     if (item.kind != CatalogueItemKind::Entry || item.name.empty() || !item.error.empty()) continue;
     const bool locked = item.price > 0 && prefs.getInt(std::string(PURCHASE_KEY_PREFIX) + item.name, -1) < 0;
@@ -307,8 +311,7 @@ engine::GameObject* HouseAdProvider::buildShowcase(const HouseAdSlime& slime) {
   label(*view, "Title", {.ax0 = 0.5f, .ay0 = 1, .ax1 = 0.5f, .ay1 = 1, .y = -300, .w = 900, .h = 110}, slime.title, 84, pal::kInk, true);
   label(*view, "Subtitle", {.ax0 = 0.5f, .ay0 = 1, .ax1 = 0.5f, .ay1 = 1, .y = -400, .w = 900, .h = 60},
         "Press it, poke it, stretch it", 44, pal::kInkSoft);
-  ui::Image* pic = slimePicture(*view, "Slime", centred(0, 40, 760, 760), iconOf(slime));
-  (void)pic;
+  slimePicture(*view, "Slime", centred(0, 40, 760, 760), iconOf(slime));
   shape(*view, "Dent", centred(0, 40, 160, 160), ColorRGBA{1, 1, 1, 0}, 80, 0);
   icon(*view, "Finger", centred(120, -120, 240, 240), kIconTouch, 220, ColorRGBA{0.176f, 0.161f, 0.247f, 0.9f});
   label(*view, "Free", {.ax0 = 0.5f, .ay0 = 0, .ax1 = 0.5f, .ay1 = 0, .y = 480, .w = 900, .h = 60},
