@@ -41,9 +41,6 @@ class BidiReorderer final : public engine::TextReorderer {
   std::string toVisual(std::string_view logical) override { return engine::text::ReorderToVisual(logical); }
 };
 
-// The player's choice of advertising provider ("house", "none" or "unavailable").
-constexpr std::string_view kAdsSettingKey = "AdsProvider";
-
 // The frame duration the game's smoothing reads.
 engine::Engine* gEngine = nullptr;
 float frameDuration() { return gEngine ? gEngine->time().deltaTime() : 1.0f / 60.0f; }
@@ -217,7 +214,7 @@ int run(const AppOptions& options) {
 
   // The advertising provider: the option, else the player's setting, else the house ads.
   const std::string adsChoice = !options.ads.empty() ? options.ads
-                                                     : engine::services().preferences().getString(kAdsSettingKey, "house");
+                                                     : engine::services().preferences().getString(game::ADS_SETTING_KEY, "house");
   if (!game::InstallAdProvider(adsChoice, eng, options.seed)) {
     engine::log::warningf("Unknown advertising setting \"{}\"; using house ads", adsChoice);
     game::InstallAdProvider("house", eng, options.seed);

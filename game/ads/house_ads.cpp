@@ -31,7 +31,17 @@ namespace pal = engine::ui::palette;
 class HouseAdOverlay final : public engine::Component {
  public:
   void update() override {
-    if (auto* house = dynamic_cast<HouseAdProvider*>(&engine::services().ads())) house->frame();
+    auto* house = dynamic_cast<HouseAdProvider*>(&engine::services().ads());
+    if (!house) return;
+    house->frame();
+    if (house->noAdsRequested()) {
+      // The player turned ads off: stored for later runs, and no ads from now on.
+      engine::services().preferences().setString(ADS_SETTING_KEY, "none");
+      auto none = std::make_unique<engine::NoAdProvider>();
+      none->initialize();
+      engine::services().setAds(std::move(none));  // the house views go with their provider
+      engine::log::info("ads: turned off by the player");
+    }
   }
 };
 
@@ -280,7 +290,14 @@ engine::GameObject* HouseAdProvider::buildInterstitial(const HouseAdSlime& slime
   ui::Image* price = shape(card, "Price", centred(0, -330, 420, 110), pal::kSurfaceAlt, 55);
   icon(price->gameObject(), "Coin", {0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 70, 0, 80, 80}, engine::text::icons::kCoins, 70, kGold);
   label(price->gameObject(), "Text", {0, 0, 1, 1, 0.5f, 0.5f, 40, 0, -100, 0}, slime.price > 0 ? FormatCredit(slime.price) : "Free", 52, pal::kInk, true);
-  label(card, "Hint", centred(0, -470, 800, 60), slime.price > 0 ? "Keep playing to earn coins" : "Free to play in the catalogue",
+  ui::Image* noAds = shape(card, "NoAdsButton", centred(0, -565, 420, 90), pal::kSurfaceAlt, 45);
+  noAds->raycastTarget = true;
+  noAds->gameObject().addComponent<ui::Button>()->addListener([this] {
+    noAdsRequested_ = true;
+    closeInterstitial();
+  });
+  label(noAds->gameObject(), "Label", filling(), "No ads, please", 36, pal::kInkSoft, true);
+  label(card, "Hint", centred(0, -445, 800, 60), slime.price > 0 ? "Keep playing to earn coins" : "Free to play in the catalogue",
         38, pal::kInkSoft);
   // The close button counts down first: the card can be closed after the delay.
   closeButton(card, {.ax0 = 1, .ay0 = 1, .ax1 = 1, .ay1 = 1, .x = -80, .y = -80, .w = 110, .h = 110}, [this] { closeNow(); });

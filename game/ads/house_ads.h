@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/object_id.h"
@@ -58,6 +59,9 @@ struct HouseAdDesc {
   std::function<std::vector<HouseAdSlime>()> builtinSlimes;
 };
 
+/// The player's choice of advertising provider ("house", "none" or "unavailable"), read at start.
+inline constexpr std::string_view ADS_SETTING_KEY = "AdsProvider";
+
 /// Reference units of the 1080-wide canvas per density-independent pixel (a 411 dp wide phone).
 inline constexpr float kReferencePerDp = 1080.0f / 411.0f;
 
@@ -100,6 +104,8 @@ class HouseAdProvider final : public engine::AdProvider {
 
   /// One frame of the views (the overlay's update calls it).
   void frame();
+  /// True once the player asked for no ads from an interstitial (the overlay then installs "none").
+  bool noAdsRequested() const { return noAdsRequested_; }
 
  protected:
   void start() override;
@@ -146,6 +152,7 @@ class HouseAdProvider final : public engine::AdProvider {
   engine::Engine* engine_ = nullptr;
   engine::ObjectId overlay_;
   bool warmUpPending_ = false;
+  bool noAdsRequested_ = false;
   Interstitial interstitial_;
   Showcase showcase_;
   std::map<std::uint32_t, Banner> banners_;

@@ -189,6 +189,25 @@ TEST(AdPlacements, InterstitialsOnAButtonAndOnAPanel) {
   EXPECT_TRUE(p.house->interstitialShown());
 }
 
+TEST(AdPlacements, APlayerCanTurnAdsOffFromAnInterstitial) {
+  Play p;
+  p.Load();
+  p.Show("SlimeSelectPanel");
+  p.Seconds(0.2);
+  ASSERT_EQ(p.house->bannerCount(), 1u);
+  p.Tap(p.Find("SelectCloseButton"));
+  ASSERT_TRUE(p.house->interstitialShown());
+  p.Frame();  // laid out
+  p.Tap(p.house->overlayRoot()->findDeep("NoAdsButton"));
+  p.Frame();
+  EXPECT_EQ(engine::services().ads().name(), "none");
+  EXPECT_EQ(engine::services().preferences().getString(ADS_SETTING_KEY), "none");
+  EXPECT_EQ(p.Find("HouseAds"), nullptr) << "the house views went with their provider";
+  p.house = nullptr;
+  p.Show("SlimeSelectPanel");
+  p.Seconds(0.5);  // the placements carry on without ads
+}
+
 TEST(AdPlacements, BannerIsRequestedOnceReusedHiddenAndNeverBackAfterDestroy) {
   Play p;
   p.Load();
