@@ -78,6 +78,11 @@ void addPhotoOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
 }
 
+void addAdOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--ads", o.ads, "Advertising: house (the toy's own offline ads), none, or unavailable (no network)")
+      ->check(CLI::IsMember({"house", "none", "unavailable"}));
+}
+
 namespace {
 
 // Turns the typed size and screenshot specs into values; the reason on stderr when one is malformed.
@@ -113,6 +118,7 @@ void describeCommandLine(CLI::App& cli, AppOptions& options) {
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
   addPhotoOptions(cli, options);
+  addAdOptions(cli, options);
 }
 
 ParsedOptions parseCommandLine(int argc, char** argv) {

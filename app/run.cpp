@@ -25,6 +25,7 @@
 #include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "game/ads/house_ads.h"
 #include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
 
@@ -260,11 +261,21 @@ int run(const AppOptions& options) {
   p.ui = uiHooks();
   engine::components::Camera::setScreenSize(p.platform->screenSize());
 
+  // The advertising provider: the option, else the player's setting, else the house ads.
+  const std::string adsChoice = !options.ads.empty() ? options.ads
+                                                     : engine::services().preferences().getString(game::ADS_SETTING_KEY, "house");
+  if (!game::InstallAdProvider(adsChoice, eng, options.seed)) {
+    engine::log::warningf("Unknown advertising setting \"{}\"; using house ads", adsChoice);
+    game::InstallAdProvider("house", eng, options.seed);
+  }
+
   int code = 0;
   // The launch scene hands over to the play scene once its consent flow exists; until then the
   // program starts in the play scene.
   constexpr int kFirstScene = 1;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
+  // Until the launch scene initialises the advertising, a run that starts in the play scene does.
+  engine::services().ads().initialize();
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;
@@ -272,7 +283,9 @@ int run(const AppOptions& options) {
     code = frameLoop(eng, p, options);
   }
 
-  // Scene objects go while the context and the audio device still exist.
+  // The provider lets go of the scene first; scene objects go while the context and the audio
+  // device still exist.
+  engine::services().setAds(nullptr);
   eng.scene().clearAll();
   eng.resources().clear();
   eng.setHooks({});

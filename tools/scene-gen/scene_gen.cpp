@@ -328,6 +328,53 @@ Json pulse(const std::string& path, float s, float period) {
 
 const char* kSlime = "Slime";  // the scene object that carries the slime controller
 
+// ---- Advertising placements ------------------------------------------------------------------
+
+/// A button that also shows an interstitial when clicked.
+Node withInterstitial(Node button) {
+  button.comp("ShowInterstitialAd");
+  return button;
+}
+
+/// A panel that shows an interstitial each time it is shown.
+Node withPanelInterstitial(Node panel) {
+  panel.comp("ShowIntersialAddOnComplete");
+  return panel;
+}
+
+/// A base-slime button unlocked by a rewarded video: its picture (child 0) shows the texture whose
+/// name is the item's key; its lock badge is child 2.
+Node withVideoUnlock(Node b, const std::string& texture) {
+  for (Json& c : b.j["children"][0]["components"])
+    if (c["type"] == "Image") {
+      c["fields"]["sprite"] = texture;
+      c["fields"]["color"] = kSurface;
+    }
+  b.comp("UnlockBaseOnRewardedVideo");
+  return b;
+}
+
+/// A banner shown with its parent panel (the provider draws it at the bottom of the screen).
+Node banner(const std::string& name, bool simple) {
+  Node n(name, fill());
+  n.comp("NativeBannerAdd", {{"IsSimpleBanner", simple}, {"BannerSize", "MediumRectangle"}, {"bannerPos", "Bottom"}});
+  return n;
+}
+
+/// The coin video: a video button beside the stir panel's coin total, and the hidden placement it
+/// shows again at each click (a video starts each time the placement is shown).
+std::vector<Node> coinVideo() {
+  std::vector<Node> v;
+  Node holder("CoinVideo", fill());
+  holder.hidden();
+  holder.comp("ShowRewardedOnComplete");
+  holder.comp("ShowAgain");
+  v.push_back(std::move(holder));
+  v.push_back(button("CoinVideoButton", at(1, 1, -330, 40, 190, 80), Style::Primary, Shape::Pill, kIconVideo, "+50",
+                     bind("Canvas/CreatePanel/StirSlimePanel/StirIngredients/CoinVideo", "ShowAgain", "Show")));
+  return v;
+}
+
 /// The play controls: top corners, the bottom bar with the record button.
 Node recPanel() {
   Node p = layer("RecPanel");
@@ -593,8 +640,9 @@ Node slimeSelectPanel() {
   Node p = shape("SlimeSelectPanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("SelectTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Choose a slime", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
-  p.add(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
-               bind(kSlime, "SlimeCollection", "HideSlimeSelection")));
+  p.add(withInterstitial(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
+                                bind(kSlime, "SlimeCollection", "HideSlimeSelection"))));
+  p.add(banner("SelectBanner", true));
   p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
   {
     Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconFavorite, "",
@@ -703,8 +751,8 @@ Node createPanel() {
     Node row("ProtoRow", at(0.5f, 1, 0, -290, 1000, 250));
     row.add(protoButton("Classic", -392, "#B8A8F0", "Classic", false));
     row.add(protoButton("Clear", -196, "#CFE8F7", "Clear", false));
-    row.add(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true));
-    row.add(protoButton("Milky", 196, "#F4EFE6", "Milky", true));
+    row.add(withVideoUnlock(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true), "Textures/Slime_Fluffy"));
+    row.add(withVideoUnlock(protoButton("Milky", 196, "#F4EFE6", "Milky", true), "Textures/Slime_Milky"));
     Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo",
                         bind(kSlime, "PhotoSlimes", "OnCreateGreenscreen"));
     row.add(std::move(photo));
@@ -758,7 +806,7 @@ Node createPanel() {
     p.add(std::move(s));
   }
   {
-    Node s = sheet("CreateDonePanel", "Your slime is ready!", 420);
+    Node s = withPanelInterstitial(sheet("CreateDonePanel", "Your slime is ready!", 420));
     s.add(button("CreateDoneButton", at(0.5f, 0, 0, 120, 700, 150), Style::Primary, Shape::Pill, kIconSave, "Save it"));
     p.add(std::move(s));
   }
@@ -807,6 +855,7 @@ Node createPanel() {
     coins.add(icon("CoinIcon", at(0, 0.5f, 40, 0, 60, 60), kIconCoins, 48, kGold));
     coins.add(label("CoinsText", {0, 0, 1, 1, 0.5f, 0.5f, 30, 0, -70, 0}, "0", {.size = 40, .bold = true, .wrap = false}));
     ing.add(std::move(coins));
+    ing.add(coinVideo());
     s.add(std::move(ing));
     // Progress dots of the stir.
     Node bar("ProgressBar", at(0.5f, 1, 0, -530, 660, 40));
@@ -949,6 +998,7 @@ std::vector<Node> slimeDialogs() {
     d.add(label("LockedHint", centre(0, -230, 740, 70), "Keep playing to earn coins", {.size = 38, .color = kInkSoft, .wrap = false}));
     d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
                  bind(kSlime, "SlimeCollection", "OnLockedPanelClose")));
+    d.add(banner("LockedBanner", false));
     v.push_back(std::move(d));
   }
   {
