@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -51,6 +52,25 @@ fs::path defaultDataFolder(const std::string& appId) {
   return fs::temp_directory_path() / appId;
 }
 
+fs::path defaultPicturesFolder() {
+  const char* home = nonEmptyEnv("HOME");
+  const fs::path homeDir = home ? fs::path(home) : fs::temp_directory_path();
+  const char* config = nonEmptyEnv("XDG_CONFIG_HOME");
+  const fs::path dirsFile = (config && fs::path(config).is_absolute() ? fs::path(config) : homeDir / ".config") / "user-dirs.dirs";
+  std::ifstream in(dirsFile);
+  // Lines read XDG_PICTURES_DIR="$HOME/Pictures" or hold an absolute path.
+  for (std::string line; std::getline(in, line);) {
+    constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = homeDir.string() + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    // The home folder itself means the user turned the folder off.
+    if (fs::path(value).is_absolute() && fs::path(value) != homeDir) return value;
+  }
+  return homeDir / "Pictures";
+}
+
 FoldersResult resolveFolders(const FolderOptions& options) {
   FoldersResult result;
   Folders f;
@@ -62,6 +82,7 @@ FoldersResult resolveFolders(const FolderOptions& options) {
   f.resources = options.resourcesDir.empty() ? content / "resources" : options.resourcesDir;
   f.temp = f.data / "tmp";
   f.authoring = options.authoring;
+  f.pictures = fs::absolute(options.picturesDir.empty() ? defaultPicturesFolder() : options.picturesDir, ec);
 
   if (FileStatus s = ensureFolder(f.data); !s) {
     result.error = fmt::format("the data folder {} cannot be created: {}", f.data.string(), s.error);

@@ -12,6 +12,7 @@ struct FolderOptions {
   std::filesystem::path appFilesDir;   // --app-files; default <content>/app-files
   std::filesystem::path resourcesDir;  // default <content>/resources
   bool authoring = false;              // --authoring: behave as the authoring environment
+  std::filesystem::path picturesDir;   // --pictures-dir; default defaultPicturesFolder()
   std::string appId = "slime";         // names the data folder
 };
 
@@ -22,6 +23,7 @@ struct Folders {
   std::filesystem::path resources;  // resources loaded by path
   std::filesystem::path temp;       // scratch folder inside the data folder ("tmp")
   bool authoring = false;           // running as the authoring environment
+  std::filesystem::path pictures;   // where pictures saved for the player go (made when first used)
 };
 
 /// Folders, or the reason the data folder is unusable.
@@ -37,6 +39,10 @@ std::filesystem::path contentFolder();
 
 /// The default persistent data folder for the app id ($XDG_DATA_HOME or ~/.local/share).
 std::filesystem::path defaultDataFolder(const std::string& appId = "slime");
+
+/// The desktop's pictures folder: XDG_PICTURES_DIR of the XDG user-dirs file
+/// ($XDG_CONFIG_HOME/user-dirs.dirs, else ~/.config/user-dirs.dirs), else ~/Pictures.
+std::filesystem::path defaultPicturesFolder();
 
 /// Resolves the folders, creating the data and temporary folders and checking that the data
 /// folder can be written; a failure gives an error naming the folder and the reason.
