@@ -15,6 +15,7 @@ void addCoreOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--data-dir", o.dataDir, "Persistent data folder");
   cli.add_option("--app-files", o.appFiles, "Read-only app files folder");
   cli.add_flag("--authoring", o.authoring, "Behave as the authoring environment");
+  cli.add_option("--pictures-dir", o.picturesDir, "Pictures folder for saved shares (default: XDG user-dirs, ~/Pictures)");
 }
 
 void addRenderOptions(CLI::App& cli, AppOptions& o) {

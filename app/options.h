@@ -25,6 +25,7 @@ struct AppOptions {
   std::filesystem::path dataDir;         // --data-dir DIR: the persistent data folder
   std::filesystem::path appFiles;        // --app-files DIR: the read-only app files
   bool authoring = false;                // --authoring: behave as the authoring environment
+  std::filesystem::path picturesDir;     // --pictures-dir DIR: where saved pictures go (default: the desktop's)
   // Rendering.
   engine::PixelSize size{};              // --size WxH: screen pixels (0 x 0: window 540x960, headless 1080x1920)
   std::vector<engine::ScreenshotRequest> screenshots;  // --screenshot FRAME:FILE (repeatable), PNG

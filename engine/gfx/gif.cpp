@@ -49,6 +49,8 @@ constexpr int kTableBits = 5;                    // per channel of the colour lo
 constexpr int kTableSide = 1 << kTableBits;      // cells per channel
 constexpr int kCellWidth = 256 / kTableSide;     // channel levels per cell
 constexpr int kSampleFrames = 6;                 // frames of a run the palette is built from
+constexpr int kDitherAmplitude = kCellWidth / 2;  // channel levels the ordered dither spans
+constexpr int kKeepIndex = 255;                  // transparent: the pixel keeps the previous frame's colour
 
 struct Palette {
   std::array<GifColorType, 256> colors{};
@@ -84,7 +86,7 @@ std::optional<Palette> buildPalette(std::span<const Image> frames, std::string& 
     error = "the quantiser could not start";
     return std::nullopt;
   }
-  liq_set_max_colors(attr, 256);
+  liq_set_max_colors(attr, kKeepIndex);  // the last index is kept for "unchanged"
   liq_set_speed(attr, 10);
   liq_histogram* hist = liq_histogram_create(attr);
   const int samples = std::min<int>(kSampleFrames, static_cast<int>(frames.size()));
@@ -153,7 +155,7 @@ void remap(const Image& f, const std::vector<uint8_t>& table, bool dither, uint8
     const uint8_t* p = f.at(0, y);
     uint8_t* o = out + static_cast<size_t>(y) * f.width;
     for (int x = 0; x < f.width; ++x, p += 4) {
-      const int n = dither ? (kBayer[y & 3][x & 3] * kCellWidth) / 16 - kCellWidth / 2 : 0;
+      const int n = dither ? (kBayer[y & 3][x & 3] * kDitherAmplitude) / 16 - kDitherAmplitude / 2 : 0;
       const int r = std::clamp(p[0] + n, 0, 255) >> (8 - kTableBits);
       const int g = std::clamp(p[1] + n, 0, 255) >> (8 - kTableBits);
       const int b = std::clamp(p[2] + n, 0, 255) >> (8 - kTableBits);
@@ -185,14 +187,14 @@ class GifStream {
     if (gif_) EGifCloseFile(gif_, nullptr);
   }
 
-  bool putFrame(const Palette& pal, bool sameAsGlobal, const uint8_t* indices, int delayCentiseconds) {
+  bool putFrame(const Palette& pal, bool sameAsGlobal, const uint8_t* indices, int delayCentiseconds, bool keepsPrevious) {
     if (!gif_ && !begin(pal)) return false;
     ColorMapObject* local = nullptr;
     if (!sameAsGlobal && !(local = makeMap(pal))) return fail("out of memory for a colour map");
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.DelayTime = std::max(delayCentiseconds, 1);
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    gcb.TransparentColor = keepsPrevious ? kKeepIndex : NO_TRANSPARENT_COLOR;
     GifByteType ext[4];
     const size_t n = EGifGCBToExtension(&gcb, ext);
     bool ok = EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) != GIF_ERROR &&
@@ -261,9 +263,40 @@ bool encodeRun(GifStream& stream, bool firstRun, std::span<const Image> frames, 
     if (options.onProgress) options.onProgress(now, total);
   });
   done += n;
+  // After the run's first frame, a pixel whose shown colour is still close to the frame's own is
+  // written as "unchanged": still areas (kept identical by the ordered dither) and small shifts
+  // of colour cost almost nothing. Each pixel's error stays within the tolerance.
+  std::vector<uint8_t> written(area * n);
+  std::copy_n(indices.begin(), area, written.begin());
+  const int tolerance = options.keepTolerance * options.keepTolerance;
+  parallelFor(threads, threads, [&](int part) {
+    const size_t begin = area * part / threads, end = area * (part + 1) / threads;
+    std::vector<uint8_t> shown(indices.begin() + begin, indices.begin() + end);
+    for (int i = 1; i < n; ++i) {
+      const uint8_t* cur = indices.data() + area * i;
+      uint8_t* out = written.data() + area * i;
+      const Image& f = frames[i];
+      for (size_t p = begin; p < end; ++p) {
+        uint8_t& s = shown[p - begin];
+        bool keep = cur[p] == s;
+        if (!keep && tolerance > 0) {
+          const uint8_t* c = f.pixels.data() + p * 4;
+          const GifColorType& k = pal->colors[s];
+          const int dr = c[0] - k.Red, dg = c[1] - k.Green, db = c[2] - k.Blue;
+          keep = (3 * dr * dr + 4 * dg * dg + 2 * db * db) / 9 <= tolerance;
+        }
+        if (keep) {
+          out[p] = kKeepIndex;
+        } else {
+          out[p] = cur[p];
+          s = cur[p];
+        }
+      }
+    }
+  });
   for (int i = 0; i < n; ++i) {
     const int delay = i < static_cast<int>(delays.size()) ? delays[i] : options.delayCentiseconds;
-    if (!stream.putFrame(*pal, firstRun, indices.data() + area * i, delay)) {
+    if (!stream.putFrame(*pal, firstRun, written.data() + area * i, delay, i > 0)) {
       error = stream.error();
       return false;
     }

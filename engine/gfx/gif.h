@@ -1,7 +1,8 @@
 #pragma once
 // Animated GIF encoding. Frames are grouped in runs that share one palette (libimagequant builds
 // it from a sample of the run's frames); every frame is then remapped through a colour lookup
-// table with ordered dithering, which stays put from frame to frame, so flat areas do not shimmer.
+// table with ordered dithering, which stays put from frame to frame, so flat areas do not shimmer;
+// a pixel whose shown colour is still close to its new one is left unchanged (transparent).
 // Remapping runs on worker threads; giflib compresses the frames in order into memory, and the
 // file is written atomically (temporary file, fsync, rename) once it is complete.
 #include <cstdint>
@@ -23,6 +24,7 @@ struct GifOptions {
   int threads = 0;              ///< remapping threads; 0: the machine's cores, at most 8
   int framesPerPalette = 20;    ///< frames that share one palette
   bool dither = true;           ///< ordered dithering
+  int keepTolerance = 10;       ///< colour distance (0..255) under which a pixel keeps the previous frame's colour
   /// Called after each remapped frame with (done, total), on whichever thread did the work.
   std::function<void(int, int)> onProgress;
 };
