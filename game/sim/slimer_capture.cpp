@@ -188,7 +188,8 @@ void Slimer::PollShare() {
       HandOverShare(target);
     }
   } else if (shareEncoder_.busy()) {
-    ShowShareStatus(fmt::format("Making your animation... {}%", static_cast<int>(shareEncoder_.progress() * 100)));
+    const int percent = static_cast<int>(shareEncoder_.progress() * 100);
+    ShowShareStatus(percent < 100 ? fmt::format("Making your animation... {}%", percent) : "Almost ready...");
   }
 }
 
