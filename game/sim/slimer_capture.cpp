@@ -29,6 +29,7 @@ using engine::components::Camera;
 namespace {
 
 constexpr float kCaptureInterval = Slimer::GIF_FRAME_DELAY_MS / 1000.f;  // seconds
+constexpr float kClockSlack = 0.001f;                                      // seconds
 constexpr float kBurstIdleSeconds = 5;
 constexpr int kRecordSize = 400;                                           // pixels
 
@@ -67,7 +68,9 @@ void Slimer::RecordFrame() {
   // 1, 2.
   if (!isPlayMode()) return;
   const float now = static_cast<float>(time().gameTime());
-  if (now - lastframeCaptureTime < kCaptureInterval) return;
+  // Within a millisecond counts as due: float clock rounding would otherwise skip a frame now
+  // and then, and the animation would not keep its 200 ms pace.
+  if (now - lastframeCaptureTime < kCaptureInterval - kClockSlack) return;
 
   // 3, 4.
   const std::vector<engine::Touch>& touches = engine::components::input().touches().touches();
