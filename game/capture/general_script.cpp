@@ -64,7 +64,6 @@ void GeneralScript::TakeScreenShot(GameObject* objectToTempHide, GameObject* obj
     auto* rs = engine::components::RenderSystem::current();
     std::optional<engine::Image> screen = rs ? rs->readScreen() : std::nullopt;
     if (screen) {
-      for (size_t i = 3; i < screen->pixels.size(); i += 4) screen->pixels[i] = 255;
       self->textureToSave = engine::Texture::fromImage(std::move(*screen), "ScreenShot");
     } else {
       engine::log::warning("Screenshot: the screen could not be read");
@@ -89,7 +88,10 @@ void GeneralScript::SaveImageForSharing(std::shared_ptr<engine::Texture> texture
   }
   auto save = std::make_unique<Save>();
   Save* raw = save.get();
-  raw->worker = std::thread([this, raw, image = texture->image(), folder, pictureName]() {
+  // The worker copies the pixels itself: the frame that asks pays only for the screen read.
+  raw->worker = std::thread([this, raw, texture = std::shared_ptr<const engine::Texture>(texture), folder, pictureName]() {
+    engine::Image image = texture->image();
+    for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;  // an opaque picture
     std::string written;
     if (auto png = engine::encodePng(image, 3)) {
       const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());

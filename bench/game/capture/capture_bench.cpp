@@ -169,6 +169,7 @@ BENCHMARK(BM_PlainLibimagequantGif)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 // The recording step's main-thread CPU in a frame that captures (arg 1) and in one that does not.
 void BM_RecordingStep(benchmark::State& state) {
+  scene();
   if (!Slimer::instance) return state.SkipWithError("no play scene");
   Slimer& s = *Slimer::instance;
   const bool capture = state.range(0) == 1;
@@ -185,6 +186,7 @@ BENCHMARK(BM_RecordingStep)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kM
 
 // What a 1080 x 1920 screenshot adds to its frame: the screen read and its hand-over.
 void BM_ScreenShotFrameCost(benchmark::State& state) {
+  scene();
   auto* rs = engine::components::RenderSystem::current();
   game::GeneralScript* gs = game::GeneralScript::_instance;
   if (!rs || !gs) return state.SkipWithError("no renderer or screenshot service");
@@ -201,5 +203,18 @@ void BM_ScreenShotFrameCost(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScreenShotFrameCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The screen read alone (glReadPixels and the row flip): the floor of the cost above.
+void BM_ScreenRead(benchmark::State& state) {
+  scene();
+  auto* rs = engine::components::RenderSystem::current();
+  if (!rs) return state.SkipWithError("no renderer");
+  for (auto _ : state) {
+    const double t0 = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(rs->readScreen());
+    state.SetIterationTime(ThreadCpuSeconds() - t0);
+  }
+}
+BENCHMARK(BM_ScreenRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
