@@ -2,7 +2,6 @@
 
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
-#include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/sim_components.h"
@@ -16,7 +15,6 @@ void registerComponents(engine::Registry& registry) {
   game::RegisterSimComponents(registry);
   game::RegisterDataApply(registry);
   game::RegisterCollectionComponents(registry);
-  game::RegisterCaptureComponents(registry);
 }
 
 }  // namespace app

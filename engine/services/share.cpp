@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 
@@ -23,9 +24,30 @@ bool LoggingLauncher::open(const fs::path& path) {
   return true;
 }
 
+namespace {
+
+// True when the program is an executable file in one of the PATH folders.
+bool onPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/usr/bin:/bin";
+  while (!dirs.empty()) {
+    const size_t colon = dirs.find(':');
+    const fs::path candidate = fs::path(dirs.substr(0, colon)) / program;
+    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
 bool XdgOpenLauncher::open(const fs::path& path) {
-  // A double fork, so the handler outlives nothing of ours and leaves no zombie behind.
   const std::string arg = path.string();
+  if (!onPath("xdg-open")) {
+    log::warningf("Launcher: xdg-open is not installed; cannot open {}", arg);
+    return false;
+  }
+  // A double fork, so the handler outlives nothing of ours and leaves no zombie behind.
   const pid_t child = ::fork();
   if (child < 0) {
     log::warningf("Launcher: cannot start xdg-open for {}", arg);

@@ -5,7 +5,6 @@
 #include "engine/components/context.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
-#include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_data.h"
@@ -26,7 +25,6 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterSimComponents(engine_.registry());
   RegisterDataApply(engine_.registry());
   RegisterCollectionComponents(engine_.registry());
-  RegisterCaptureComponents(engine_.registry());
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});
   if (!platform_) {

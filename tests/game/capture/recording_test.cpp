@@ -9,22 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/audio/audio_device.h"
 #include "engine/components/camera.h"
-#include "engine/components/components.h"
-#include "engine/components/context.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
-#include "engine/input/input.h"
 #include "engine/services/services.h"
 #include "engine/ui/animator.h"
-#include "engine/ui/ui.h"
-#include "game/capture/capture_components.h"
-#include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
-#include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "tests/support/play_scene.h"
 
 namespace {
 
@@ -32,47 +24,21 @@ using engine::TouchEvent;
 using engine::TouchPhase;
 using game::Slimer;
 
-constexpr engine::PixelSize kScreen{1080, 1920};
 constexpr Vec2 kOnSlime{540, 1100};   // screen pixels over the body
 constexpr Vec2 kOnRecButton{540, 205};  // the record button
-constexpr double kFrame = 0.025;       // seconds
+constexpr double kFrame = 0.025;        // seconds
 
+/// The play scene past its first capture interval, so the first touch is seen at once.
 struct PlayScene {
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 3}};
-  engine::Input input;
-
+  support::PlayScene scene{{.load = true}};
+  engine::Engine& eng = scene.eng;
   PlayScene() {
-    engine::services().resetToDefaults();
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    game::RegisterSimComponents(eng.registry());
-    game::RegisterDataApply(eng.registry());
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterCaptureComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize(kScreen);
-    game::GameConstants::IsDemo = true;
-    const auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
-    EXPECT_TRUE(r.ok) << r.error;
-    // Past the first capture interval, so the first touch is seen at once.
     for (int i = 0; i < 10; ++i) frame();
   }
-  ~PlayScene() {
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-  }
-  void frame(std::vector<TouchEvent> touches = {}) {
-    engine::InputFrame f;
-    f.touches = std::move(touches);
-    input.apply(f, static_cast<float>(kFrame));
-    engine::ui::processInput(eng.scene(), input, kScreen);
-    eng.frame(kFrame);
-    audio->advance(static_cast<float>(kFrame));
-  }
-  Slimer& slimer() { return *Slimer::instance; }
+  void frame(std::vector<TouchEvent> touches = {}) { scene.FrameWith(std::move(touches)); }
+  Slimer& slimer() { return scene.S(); }
   bool recordEnabled() {
-    auto* anim = eng.scene().find("RecButton")->getComponent<engine::ui::Animator>();
+    auto* anim = scene.Find("RecButton")->getComponent<engine::ui::Animator>();
     return anim && anim->GetBool("Enabled");
   }
 };
