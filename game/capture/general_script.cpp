@@ -132,7 +132,7 @@ void GeneralScript::update() {
     } else {
       imageFinalPath = (*it)->path;
       engine::log::infof("Screenshot saved: {}", imageFinalPath);
-      ShowToast(imageFinalPath);
+      ShowToast();
     }
     it = saves_.erase(it);
   }
@@ -143,13 +143,13 @@ void GeneralScript::update() {
   if (engine::components::input().keyboard().wentDown("F12")) OnScreenShotButton();
 }
 
-void GeneralScript::ShowToast(const std::string& path) {
+void GeneralScript::ShowToast() {
   GameObject* t = ScreenShotToast ? scene().resolve(ScreenShotToast) : nullptr;
   if (!t) return;
   t->setActive(true);
   if (GameObject* label = GameUtils::FindDeepChild(t, "ScreenShotToastText"))
     if (auto* text = label->getComponent<engine::ui::Text>())
-      text->setText(fmt::format("Saved {}", std::filesystem::path(path).filename().string()));
+      text->setText("Screenshot saved");
   toastUntil_ = time().realTime() + toastSeconds;
 }
 

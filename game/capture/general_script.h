@@ -67,7 +67,7 @@ class GeneralScript : public engine::Component {
 
  private:
   void SetupExceptionHandling();
-  void ShowToast(const std::string& path);
+  void ShowToast();
   struct Save {
     std::thread worker;
     std::string path;        // written file, empty on failure (set by the worker)
