@@ -333,8 +333,8 @@ Node recPanel() {
   Node p = layer("RecPanel");
   p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconMenu, ""));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
-  p.add(button("ScreenShotButton", at(1, 1, -110, -270, 136, 136), Style::Plain, Shape::Icon, kIconCamera, "",
-               bind("ScreenShotService", "GeneralScript", "OnScreenShotButton")));
+  p.add(button("ScreenShotButton", at(1, 1, -110, -250, 112, 112), Style::Plain, Shape::Icon, kIconCamera, "",
+               bind(kSlime, "GeneralScript", "OnScreenShotButton")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
   bar.add(shape("BarPlate", fill(), {.color = kGlass, .radius = 72, .shadow = 30}));
@@ -865,7 +865,7 @@ std::vector<Node> createDialogs() {
 /// The share page and its first-time hint.
 std::vector<Node> sharePanels() {
   std::vector<Node> v;
-  Node p = shape("SharePanel", fill(), {.color = kBackground, .raycast = true});
+  Node p = shape("SharePanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("ShareTitle", at(0.5f, 1, 0, -110, 700, 100), "Share your slime", {.size = 64, .bold = true, .wrap = false}));
   p.add(button("ShareCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, "",
@@ -911,7 +911,7 @@ Node screenShotToast() {
   card.add(label("ScreenShotToastText", {0, 0, 1, 1, 0.5f, 0.5f, -40, 0, -400, 0}, "Screenshot saved",
                  {.size = 34, .color = kOnAccent, .bold = true, .align = "Left", .wrap = false}));
   Node show = button("ScreenShotShowButton", at(1, 0.5f, -120, 0, 200, 96), Style::Mint, Shape::Pill, 0, "Show",
-                     bind("ScreenShotService", "GeneralScript", "OnShowScreenShot"));
+                     bind(kSlime, "GeneralScript", "OnShowScreenShot"));
   card.add(std::move(show));
   t.add(std::move(card));
   return t;
