@@ -6,8 +6,8 @@
 
 namespace game {
 
-void RegisterSimComponents(engine::Registry& registry) {
-  registry.add<Slimer>("Slimer");
+void RegisterSimComponents(engine::Registry& registry, GameContext& context) {
+  AddGameComponent<Slimer>(registry, "Slimer", context);
   registry.add<SlimeSoundManager>("SlimeSoundManager");
   // The play scene's screenshot service comes with the controller that records the play.
   RegisterCaptureComponents(registry);

@@ -63,6 +63,7 @@ TEST(SceneContent, GeneratedFilesAreCurrent) {
 }
 
 struct PlayCanvas : ::testing::Test {
+  game::GameContext context;
   engine::Engine engine;
   engine::PixelSize screen{1080, 1920};
   GameObject* canvas = nullptr;
@@ -71,7 +72,7 @@ struct PlayCanvas : ::testing::Test {
   void SetUp() override {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine.registry());
+    game::RegisterCollectionComponents(engine.registry(), context);
     game::RegisterCaptureComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
