@@ -1,9 +1,42 @@
 #include "game/sim/shaders/slime_shader.h"
 
+#include <string>
+
 #include "engine/components/render_system.h"
+#include "engine/gfx/surface_patch.h"
 
 namespace game {
 namespace {
+
+// The engine's vertex stage, and with SURFACE_PATCH the body's grid drawn as a smooth surface
+// (position, normal and texture coordinates from the patch).
+const std::string kSlimeVertex = std::string(R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec2 a_uv;
+layout(location = 8) in mat4 a_model;
+uniform mat4 u_viewProj;
+uniform vec4 _MainTex_ST;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+#ifdef SURFACE_PATCH
+)") + engine::surfacePatchGlsl() + R"(
+#endif
+void main() {
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  vec2 uv = a_uv;
+#ifdef SURFACE_PATCH
+  surfacePoint(a_position.xy, position, normal, uv);
+#endif
+  vec4 world = a_model * vec4(position, 1.0);
+  v_worldPos = world.xyz;
+  v_normal = transpose(inverse(mat3(a_model))) * normal;
+  v_uv = uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = u_viewProj * world;
+}
+)";
 
 const char* kSlimeFragment = R"(
 precision highp float;
@@ -101,7 +134,7 @@ void main() {
 
 engine::ShaderSource SlimeShaderSource() {
   return {.name = "slime",
-          .vertex = engine::standardVertexShader(),
+          .vertex = kSlimeVertex,
           .fragment = kSlimeFragment,
           .floats = {{"_Glossiness", 0.85f},
                      {"_SpecularStrength", 1.0f},
@@ -112,7 +145,8 @@ engine::ShaderSource SlimeShaderSource() {
                      {"_Refraction", 0.04f},
                      {"_Metallic", 0.0f}},
           .colors = {{"_Color", {1, 1, 1, 1}}},
-          .textures = {{"_MainTex", "white"}}};
+          .textures = {{"_MainTex", "white"}},
+          .surfacePatch = true};
 }
 
 void RegisterSlimeShader(engine::ShaderLibrary& shaders) { shaders.registerShader(SlimeShaderSource()); }

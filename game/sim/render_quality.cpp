@@ -1,0 +1,19 @@
+#include "game/sim/render_quality.h"
+
+namespace game {
+
+RenderQualityLevel RenderQualitySettings(RenderQuality quality) {
+  if (quality == RenderQuality::Low) return {.frame = {.msaaSamples = 1, .renderScale = 0.75f}, .surfaceRefinement = 1};
+  return {.frame = {.msaaSamples = 4, .renderScale = 1.0f}, .surfaceRefinement = 3};
+}
+
+void ApplyRenderQuality(RenderQuality quality) {
+  Slimer::renderQuality = quality;
+  auto* rs = engine::components::RenderSystem::current();
+  if (!rs) return;
+  const RenderQualityLevel level = RenderQualitySettings(quality);
+  rs->setFrameQuality(level.frame);
+  rs->renderer().settings.surfaceRefinement = level.surfaceRefinement;
+}
+
+}  // namespace game
