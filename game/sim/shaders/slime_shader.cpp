@@ -121,11 +121,19 @@ void main() {
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
   float metal = clamp(_Metallic, 0.0, 1.0);
   float k = clamp(_EnvStrength * (0.12 + 0.88 * fresnel + 0.6 * metal), 0.0, 0.9);
-  vec3 env = studio(reflect(-v, n)) * mix(vec3(1.0), albedo * 1.35 + 0.04, metal);
+  // Reflections are seen from an eye at a finite distance, so even a body at rest mirrors the
+  // studio as a soft gradient across it and reads as wet rather than printed.
+  vec3 eye = normalize(u_viewDir * 12.0 - v_worldPos);
+  vec3 env = studio(reflect(-eye, n)) * mix(vec3(1.0), albedo * 1.35 + 0.04, metal);
   vec3 rim = mix(vec3(1.0), albedo, 0.4) * _RimStrength * pow(1.0 - ndv, 3.0);
   // Highlights roll off instead of clipping to flat white patches.
   spec = spec / (1.0 + 0.5 * spec);
-  vec3 color = diffuse * (1.0 - k) + env * k + spec * mix(vec3(1.0), albedo * 1.5, 0.5 * metal) + rim;
+  // A soft studio window mirrored high on the body and a faint gradient below it: wet at rest,
+  // and bent by every dent.
+  vec3 re = reflect(-eye, n);
+  float window = smoothstep(0.1, 0.24, re.y) * smoothstep(0.42, 0.3, re.y) * smoothstep(0.22, 0.06, abs(re.x - 0.05));
+  float glaze = _EnvStrength * (0.15 * smoothstep(-0.6, 0.6, re.y) + 0.45 * window);
+  vec3 color = diffuse * (1.0 - k) + env * k + spec * mix(vec3(1.0), albedo * 1.5, 0.5 * metal) + rim + glaze;
   fragColor = vec4(color, 1.0);
 }
 )";
