@@ -28,7 +28,7 @@ SurfacePatch::SurfacePatch(int cols, int rows, int refinement)
 namespace {
 // A texture coordinate from -1 to 3 in 16 bits (steps of 1/16384).
 uint32_t packUv(float v) {
-  return static_cast<uint32_t>(std::clamp(std::lround((v + 1.0f) * 16384.0f), 0L, 65535L));
+  return static_cast<uint32_t>(std::clamp((v + 1.0f) * 16384.0f + 0.5f, 0.0f, 65535.0f));
 }
 }  // namespace
 
