@@ -1,7 +1,9 @@
 #include "engine/gfx/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
@@ -203,6 +205,17 @@ void Renderer::applyState(const ShaderSource& src) {
   else glDisable(GL_DEPTH_TEST);
 }
 
+int Renderer::refinementFor(const Camera& camera, const Mesh& mesh, const glm::mat4& model) const {
+  if (settings.surfaceRefinement <= 1 || mesh.gridCols() < 2) return 1;
+  // Pixels of one grid step across the mesh, as this camera draws it.
+  const PixelSize px = camera.targetTexture || !screenTarget_ ? camera.pixelSize() : screenTargetSize_;
+  const float pixelsPerUnit = static_cast<float>(px.height) / (2.0f * std::max(camera.viewHalfHeight(), 1e-6f));
+  const float width = 2.0f * mesh.bounds().extents.x * glm::length(glm::vec3(model[0]));
+  const float stepPixels = width / static_cast<float>(mesh.gridCols() - 1) * pixelsPerUnit;
+  const float wanted = std::ceil(stepPixels / std::max(settings.surfaceStepPixels, 1.0f));
+  return std::clamp(static_cast<int>(wanted), 1, settings.surfaceRefinement);
+}
+
 GLsizei Renderer::bindGeometry(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch) {
   if (patch) {
     int unit = 0;
@@ -285,8 +298,8 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
       if (!p) continue;
       int queue = m->renderQueue >= 0 ? m->renderQueue : p->source->queue;
       SurfacePatch* patch = nullptr;
-      if (settings.surfaceRefinement > 1 && p->source->surfacePatch && !p->fallback &&
-          (patch = it.mesh->surfacePatch(settings.surfaceRefinement))) {
+      const int refinement = p->source->surfacePatch && !p->fallback ? refinementFor(camera, *it.mesh, it.model) : 1;
+      if (refinement > 1 && (patch = it.mesh->surfacePatch(refinement))) {
         auto [slot, made] = patchProgramCache_.try_emplace(m, nullptr);
         if (made) {
           std::set<std::string> keywords = m->keywords();

@@ -35,9 +35,11 @@ struct DrawItem {
 struct RendererSettings {
   ColorRGBA ambientColor{0.25f, 0.25f, 0.25f, 1};  ///< added light, linear 0..1
   bool instancing = true;                          ///< batch opaque items per mesh and material
-  /// Drawn points per grid step of grid meshes whose shader can draw a smooth surface (1: the
-  /// mesh's own triangles).
+  /// Most drawn points per grid step of grid meshes whose shader can draw a smooth surface (1:
+  /// the mesh's own triangles); fewer where a grid step already covers few pixels.
   int surfaceRefinement = 1;
+  /// Pixels a drawn step of a smooth surface aims for.
+  float surfaceStepPixels = 7;
   /// Samples per pixel of pictures drawn into render targets by a camera that clears them (the
   /// screen's buffer is the render system's).
   int targetSamples = 1;
@@ -105,6 +107,7 @@ class Renderer {
   void applyState(const ShaderSource& src);
   void drawBatch(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch, std::span<const glm::mat4> models);
   GLsizei bindGeometry(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch);
+  int refinementFor(const Camera& camera, const Mesh& mesh, const glm::mat4& model) const;
   Texture* defaultTexture(const std::string& kind);
 
   ShaderLibrary shaders_;

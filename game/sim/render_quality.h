@@ -1,8 +1,9 @@
 #pragma once
 // What each rendering quality draws. `Low` suits slow renderers: no multisampling, the cameras'
 // picture at three quarters of the screen's size and the body's own grid triangles. `High`:
-// 4x multisampling of the body, sprites and glitter, and the body drawn as a smooth surface three
-// points per grid step. The settings' quality choice picks one through ApplyRenderQuality.
+// 4x multisampling of the body, sprites and glitter, and the body drawn as a smooth surface of
+// drawn steps about 7 pixels wide (up to three per grid step). The settings' quality choice picks
+// one through ApplyRenderQuality.
 #include "engine/components/render_system.h"
 #include "game/sim/slimer.h"
 
@@ -10,7 +11,7 @@ namespace game {
 
 struct RenderQualityLevel {
   engine::components::FrameQuality frame;
-  int surfaceRefinement = 1;  ///< drawn points per grid step of the body
+  int surfaceRefinement = 1;  ///< most drawn points per grid step of the body
 };
 
 /// The drawing settings of a quality.

@@ -48,6 +48,7 @@ class SurfaceRender : public testgl::GlTest {
  protected:
   SurfaceRender() {
     renderer.shaders().registerShader(surfaceProbe());
+    renderer.settings.surfaceStepPixels = 1;  // as fine as asked: the target is small
     material = std::make_shared<Material>("surface-probe");
     materials = {material};
     camera.orthographicSize = 1;
@@ -107,6 +108,20 @@ TEST_F(SurfaceRender, ADentIsSmoothAndFollowsTheGrid) {
   EXPECT_GT(smooth.at(8, 8)[2], 250);
   // Texture coordinates still run across the sheet (red grows to the right).
   EXPECT_LT(smooth.at(8, 24)[0], smooth.at(40, 24)[0]);
+}
+
+TEST_F(SurfaceRender, TheRefinementFollowsTheDrawnSizeOfAGridStep) {
+  Mesh grid;
+  buildGrid(grid, 6, 6, 1.6f, 1.6f);  // a step is 0.27 units: 6.4 pixels on the 48-pixel target
+  grid.setGridLayout(7, 7);
+  renderer.settings.surfaceRefinement = 3;
+  const std::pair<float, int> cases[] = {{7.0f, 72}, {3.0f, 72 * 9}, {0.5f, 72 * 9}, {2.5f, 72 * 9}, {4.0f, 72 * 4}};
+  for (const auto& [stepPixels, triangles] : cases) {
+    renderer.settings.surfaceStepPixels = stepPixels;
+    DrawItem item{&grid, materials, glm::mat4(1.0f)};
+    renderer.render(camera, std::span(&item, 1));
+    EXPECT_EQ(renderer.stats().triangles, triangles) << stepPixels;
+  }
 }
 
 TEST_F(SurfaceRender, MultisampledTargetsHaveSoftEdges) {
