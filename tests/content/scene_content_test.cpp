@@ -54,6 +54,7 @@ TEST(SceneContent, GeneratedFilesAreCurrent) {
 }
 
 struct PlayCanvas : ::testing::Test {
+  game::GameContext context;
   engine::Engine engine;
   engine::PixelSize screen{1080, 1920};
   GameObject* canvas = nullptr;
@@ -62,7 +63,7 @@ struct PlayCanvas : ::testing::Test {
   void SetUp() override {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine.registry());
+    game::RegisterCollectionComponents(engine.registry(), context);
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
         {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}},

@@ -54,6 +54,7 @@ struct Shot {
 
 struct Pictures : ::testing::Test {
   static inline std::unique_ptr<engine::Platform> platform;
+  game::GameContext context;
   std::unique_ptr<engine::Engine> engine;
   engine::PixelSize screen{540, 960};
 
@@ -74,7 +75,7 @@ struct Pictures : ::testing::Test {
     engine::ui::registerComponents(engine->registry());
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine->registry());
+    game::RegisterCollectionComponents(engine->registry(), context);
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
