@@ -8,12 +8,16 @@ RenderQualityLevel RenderQualitySettings(RenderQuality quality) {
 }
 
 void ApplyRenderQuality(RenderQuality quality) {
-  Slimer::renderQuality = quality;
   auto* rs = engine::components::RenderSystem::current();
   if (!rs) return;
   const RenderQualityLevel level = RenderQualitySettings(quality);
   rs->setFrameQuality(level.frame);
   rs->renderer().settings.surfaceRefinement = level.surfaceRefinement;
+}
+
+void SetRenderQuality(GameContext& context, RenderQuality quality) {
+  context.renderQuality = quality;
+  ApplyRenderQuality(quality);
 }
 
 }  // namespace game

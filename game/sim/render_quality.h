@@ -3,9 +3,9 @@
 // picture at three quarters of the screen's size and the body's own grid triangles. `High`:
 // 4x multisampling of the body, sprites and glitter, and the body drawn as a smooth surface of
 // drawn steps about 7 pixels wide (up to three per grid step). The settings' quality choice picks
-// one through ApplyRenderQuality.
+// one through SetRenderQuality.
 #include "engine/components/render_system.h"
-#include "game/sim/slimer.h"
+#include "game/context/game_context.h"
 
 namespace game {
 
@@ -16,7 +16,9 @@ struct RenderQualityLevel {
 
 /// The drawing settings of a quality.
 RenderQualityLevel RenderQualitySettings(RenderQuality quality);
-/// Makes `quality` the toy's: `Slimer::renderQuality` and the running renderer's settings.
+/// Gives the running renderer the drawing settings of `quality`.
 void ApplyRenderQuality(RenderQuality quality);
+/// Makes `quality` the game's (`context.renderQuality`) and applies it.
+void SetRenderQuality(GameContext& context, RenderQuality quality);
 
 }  // namespace game

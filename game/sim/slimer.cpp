@@ -101,7 +101,7 @@ void Slimer::onCreate() {
   instance = this;
   if (context) context->slimer = this;
   EnsureSlimeShader();
-  ApplyRenderQuality(renderQuality);
+  ApplyRenderQuality(Ctx().renderQuality);
   LoadDefinitions();
 }
 
