@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/games_manager.h"
 #include "tools/scene-gen/scene_gen.h"
 
 namespace {
@@ -64,9 +65,10 @@ struct PlayCanvas : ::testing::Test {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine.registry(), context);
+    game::RegisterPhotoComponents(engine.registry(), context);
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

@@ -24,6 +24,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/games_manager.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ struct Pictures : ::testing::Test {
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
+    game::RegisterPhotoComponents(engine->registry(), context);
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
@@ -88,7 +90,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -218,6 +220,8 @@ TEST_F(Pictures, SelectionAndCreatePanels) {
       {"create-done", {"CreatePanel", "CreateDonePanel", "LabelBackground"}, true},
       {"greenscreen", {"GreenScreenOnboardPanel"}, false},
       {"games", {"GamesPanel"}, false},
+      {"photo-picker", {"PhotoPickerPanel", "PickerNoteText"}, false},
+      {"photo-error", {"PhotoErrorPanel"}, false},
   });
 }
 

@@ -328,11 +328,60 @@ Json pulse(const std::string& path, float s, float period) {
 
 const char* kSlime = "Slime";  // the scene object that carries the slime controller
 
+// ---- Advertising placements ------------------------------------------------------------------
+
+/// A button that also shows an interstitial when clicked.
+Node withInterstitial(Node button) {
+  button.comp("ShowInterstitialAd");
+  return button;
+}
+
+/// A panel that shows an interstitial each time it is shown.
+Node withPanelInterstitial(Node panel) {
+  panel.comp("ShowIntersialAddOnComplete");
+  return panel;
+}
+
+/// A base-slime button unlocked by a rewarded video: its picture (child 0) shows the texture whose
+/// name is the item's key; its lock badge is child 2.
+Node withVideoUnlock(Node b, const std::string& texture) {
+  for (Json& c : b.j["children"][0]["components"])
+    if (c["type"] == "Image") {
+      c["fields"]["sprite"] = texture;
+      c["fields"]["color"] = kSurface;
+    }
+  b.comp("UnlockBaseOnRewardedVideo");
+  return b;
+}
+
+/// A banner shown with its parent panel (the provider draws it at the bottom of the screen).
+Node banner(const std::string& name, bool simple) {
+  Node n(name, fill());
+  n.comp("NativeBannerAdd", {{"IsSimpleBanner", simple}, {"BannerSize", "MediumRectangle"}, {"bannerPos", "Bottom"}});
+  return n;
+}
+
+/// The coin video: a video button beside the stir panel's coin total, and the hidden placement it
+/// shows again at each click (a video starts each time the placement is shown).
+std::vector<Node> coinVideo() {
+  std::vector<Node> v;
+  Node holder("CoinVideo", fill());
+  holder.hidden();
+  holder.comp("ShowRewardedOnComplete");
+  holder.comp("ShowAgain");
+  v.push_back(std::move(holder));
+  v.push_back(button("CoinVideoButton", at(1, 1, -330, 40, 190, 80), Style::Primary, Shape::Pill, kIconVideo, "+50",
+                     bind("Canvas/CreatePanel/StirSlimePanel/StirIngredients/CoinVideo", "ShowAgain", "Show")));
+  return v;
+}
+
 /// The play controls: top corners, the bottom bar with the record button.
 Node recPanel() {
   Node p = layer("RecPanel");
   p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconMenu, ""));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
+  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconCamera, "",
+               bind(kSlime, "GamesManager", "ShowGamesPanel")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
   bar.add(shape("BarPlate", fill(), {.color = kGlass, .radius = 72, .shadow = 30}));
@@ -591,8 +640,9 @@ Node slimeSelectPanel() {
   Node p = shape("SlimeSelectPanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("SelectTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Choose a slime", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
-  p.add(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
-               bind(kSlime, "SlimeCollection", "HideSlimeSelection")));
+  p.add(withInterstitial(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
+                                bind(kSlime, "SlimeCollection", "HideSlimeSelection"))));
+  p.add(banner("SelectBanner", true));
   p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
   {
     Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconFavorite, "",
@@ -701,9 +751,10 @@ Node createPanel() {
     Node row("ProtoRow", at(0.5f, 1, 0, -290, 1000, 250));
     row.add(protoButton("Classic", -392, "#B8A8F0", "Classic", false));
     row.add(protoButton("Clear", -196, "#CFE8F7", "Clear", false));
-    row.add(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true));
-    row.add(protoButton("Milky", 196, "#F4EFE6", "Milky", true));
-    Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo");
+    row.add(withVideoUnlock(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true), "Textures/Slime_Fluffy"));
+    row.add(withVideoUnlock(protoButton("Milky", 196, "#F4EFE6", "Milky", true), "Textures/Slime_Milky"));
+    Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo",
+                        bind(kSlime, "PhotoSlimes", "OnCreateGreenscreen"));
     row.add(std::move(photo));
     s.add(std::move(row));
     p.add(std::move(s));
@@ -755,7 +806,7 @@ Node createPanel() {
     p.add(std::move(s));
   }
   {
-    Node s = sheet("CreateDonePanel", "Your slime is ready!", 420);
+    Node s = withPanelInterstitial(sheet("CreateDonePanel", "Your slime is ready!", 420));
     s.add(button("CreateDoneButton", at(0.5f, 0, 0, 120, 700, 150), Style::Primary, Shape::Pill, kIconSave, "Save it"));
     p.add(std::move(s));
   }
@@ -804,6 +855,7 @@ Node createPanel() {
     coins.add(icon("CoinIcon", at(0, 0.5f, 40, 0, 60, 60), kIconCoins, 48, kGold));
     coins.add(label("CoinsText", {0, 0, 1, 1, 0.5f, 0.5f, 30, 0, -70, 0}, "0", {.size = 40, .bold = true, .wrap = false}));
     ing.add(std::move(coins));
+    ing.add(coinVideo());
     s.add(std::move(ing));
     // Progress dots of the stir.
     Node bar("ProgressBar", at(0.5f, 1, 0, -530, 660, 40));
@@ -837,10 +889,12 @@ std::vector<Node> createDialogs() {
   {
     Node d = dialog("GreenScreenOnboardPanel", 900, 900);
     d.add(dialogHead(450, kIconCamera, "Photo slime"));
-    d.add(label("GreenScreenText", centre(0, -10, 760, 200), "Take a photo and it becomes the texture of your slime",
+    d.add(label("GreenScreenText", centre(0, -10, 760, 200), "Pick a photo and it becomes the texture of your slime",
                 {.size = 40, .color = kInkSoft}));
-    d.add(button("GreenScreenGoButton", centre(0, -240, 700, 140), Style::Primary, Shape::Pill, kIconCamera, "Take a photo"));
-    d.add(button("GreenScreenBackButton", centre(0, -380, 700, 110), Style::Soft, Shape::Pill, 0, "Back"));
+    d.add(button("GreenScreenGoButton", centre(0, -240, 700, 140), Style::Primary, Shape::Pill, kIconCamera, "Pick a photo",
+                 bind(kSlime, "PhotoSlimes", "OnGreenscreenLoad")));
+    d.add(button("GreenScreenBackButton", centre(0, -380, 700, 110), Style::Soft, Shape::Pill, 0, "Back",
+                 bind(kSlime, "PhotoSlimes", "OnGreenscreenCancel")));
     v.push_back(std::move(d));
   }
   {
@@ -848,12 +902,52 @@ std::vector<Node> createDialogs() {
     d.add(dialogHead(480, kIconImage, "Slime from a photo"));
     d.add(label("GamesText", centre(0, 10, 760, 140), "Use the camera, or watch a short video to pick from the gallery",
                 {.size = 40, .color = kInkSoft}));
-    d.add(button("CameraButton", centre(-190, -250, 340, 240), Style::Primary, Shape::Tile, kIconCamera, "Camera"));
-    Node gallery = button("GalleryButton", centre(190, -250, 340, 240), Style::Soft, Shape::Tile, kIconImage, "Gallery");
+    d.add(button("CameraButton", centre(-190, -250, 340, 240), Style::Primary, Shape::Tile, kIconCamera, "Camera",
+                 bind(kSlime, "GamesManager", "TakePicture")));
+    Node gallery = button("GalleryButton", centre(190, -250, 340, 240), Style::Soft, Shape::Tile, kIconImage, "Gallery",
+                          bind(kSlime, "GamesManager", "RewardedAddOpenGallery"));
     gallery.add(shape("VideoBadge", at(1, 1, -30, -30, 70, 70), {.color = kPeach, .radius = 35}));
     gallery.add(icon("VideoBadgeIcon", at(1, 1, -30, -30, 70, 70), kIconVideo, 44, kOnAccent));
     d.add(std::move(gallery));
-    d.add(button("GamesCloseButton", centre(360, 390, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
+    d.add(button("GamesCloseButton", centre(360, 390, 110, 110), Style::Soft, Shape::Icon, kIconClose, "",
+                 bind(kSlime, "GamesManager", "HideGamesPanel")));
+    v.push_back(std::move(d));
+  }
+  return v;
+}
+
+/// The picture picker (a grid of the pictures folder's thumbnails) and the photo error notice.
+std::vector<Node> photoPanels() {
+  std::vector<Node> v;
+  {
+    Node d = dialog("PhotoPickerPanel", 980, 1640);
+    d.add(dialogHead(820, kIconImage, "Pick a photo"));
+    d.add(button("PickerCloseButton", centre(400, 730, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
+    // Newest first, three to a row, scrolled by dragging.
+    Node scroll("PickerScroll", centre(0, -110, 920, 1330));
+    scroll.comp("ScrollView", {{"content", {{"ref", "./PickerGrid"}}}, {"vertical", true}});
+    Node grid("PickerGrid", {0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 400});
+    grid.comp("GridLayoutGroup", {{"padding", Json::array({10, 10, 10, 40})}, {"cellSize", v2(280, 280)}, {"spacing", v2(30, 30)},
+                                  {"columns", 3}, {"childAlignment", "UpperCenter"}});
+    grid.comp("ContentSizeFitter", {{"verticalFit", "PreferredSize"}});
+    scroll.add(std::move(grid));
+    d.add(std::move(scroll));
+    d.add(label("PickerNoteText", centre(0, 300, 820, 200), "", {.size = 38, .color = kInkSoft}).hidden());
+    // One entry per picture; the thumbnail arrives when it is decoded.
+    Node entry = shape("PickerEntry", centre(0, 0, 280, 280), {.color = kSurfaceAlt, .radius = 28, .raycast = true});
+    entry.comp("Button");
+    entry.add(icon("PickerEntryIcon", fill(), kIconImage, 90, kOutline));
+    entry.add(shape("Thumbnail", fill(10), {.color = "#FFFFFF00", .radius = 20}));
+    entry.hidden();
+    d.add(std::move(entry));
+    v.push_back(std::move(d));
+  }
+  {
+    Node d = dialog("PhotoErrorPanel", 860, 700);
+    d.add(dialogHead(350, kIconImage, "That photo didn't work", kDanger));
+    d.add(label("PhotoErrorText", centre(0, -30, 740, 160), "", {.size = 40, .color = kInkSoft}));
+    d.add(button("PhotoErrorOkButton", centre(0, -230, 560, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                 bind(kSlime, "PhotoSlimes", "OnPhotoErrorClose")));
     v.push_back(std::move(d));
   }
   return v;
@@ -904,6 +998,7 @@ std::vector<Node> slimeDialogs() {
     d.add(label("LockedHint", centre(0, -230, 740, 70), "Keep playing to earn coins", {.size = 38, .color = kInkSoft, .wrap = false}));
     d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
                  bind(kSlime, "SlimeCollection", "OnLockedPanelClose")));
+    d.add(banner("LockedBanner", false));
     v.push_back(std::move(d));
   }
   {
@@ -1084,6 +1179,7 @@ Json playCanvas() {
   c.add(stirExample());
   c.add(slimeSelectPanel());
   c.add(createDialogs());
+  c.add(photoPanels());
   c.add(sharePanels());
   c.add(slimeDialogs());
   c.add(ratePanel());
