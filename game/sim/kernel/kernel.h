@@ -111,6 +111,7 @@ struct BodyState {
   std::vector<Vec2> uvs;                       // texture coordinates the mesh shows
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
   std::vector<SweepNode> sweepNodes;           // scratch of the spring pass, sized by rebuilds
+  std::vector<uint8_t> blockModes;             // scratch of the spring pass, sized by rebuilds
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row

@@ -459,8 +459,37 @@ struct SweepCtx {
   const int32_t* begin;
   SweepNode* n;
   const uint8_t* mode;
+  const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
   float g, tight;
 };
+
+// A vertex's springs end in the 3 x 3 block of columns x..x+2 and rows y..y+2 it starts; the
+// modes of that block or-ed together (0: all free). Eight vertices a word; an index whose block
+// runs past the grid gets the or of what is there, which only its fewer than six springs see.
+void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
+  auto load = [](const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  auto store = [](uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); };
+  int i = 0;
+  for (; i + 10 <= n; i += 8) {
+    store(block + i, load(mode + i) | load(mode + i + 1) | load(mode + i + 2));
+  }
+  for (; i < n; ++i) {
+    block[i] = mode[i] | (i + 1 < n ? mode[i + 1] : 0) | (i + 2 < n ? mode[i + 2] : 0);
+  }
+  // In place: each index reads only later ones, not yet rewritten.
+  i = 0;
+  for (; i + 2 * xmax + 8 <= n; i += 8) {
+    store(block + i, load(block + i) | load(block + i + xmax) | load(block + i + 2 * xmax));
+  }
+  for (; i < n; ++i) {
+    block[i] = block[i] | (i + xmax < n ? block[i + xmax] : 0) |
+               (i + 2 * xmax < n ? block[i + 2 * xmax] : 0);
+  }
+}
 
 template <int M, bool kAllFree = false>
 [[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
@@ -476,11 +505,30 @@ void RelaxAt(const SweepCtx& s, int k) {
   const int count = s.begin[k + 1] - s.begin[k];
   if (count == 0) return;
   const Spring* sp = s.springs + s.begin[k];
+  if (count == 6 && s.block[i] == 0) {
+    RelaxOne<kFree, true>(s, i, sp, 6);
+    return;
+  }
   switch (s.mode[i]) {
     case kFree: RelaxOne<kFree>(s, i, sp, count); break;
     case kSlides: RelaxOne<kSlides>(s, i, sp, count); break;
     default: RelaxOne<kStuck>(s, i, sp, count); break;
   }
+}
+
+// Two free vertices with six springs each, spring by spring side by side.
+template <bool kAllFree>
+[[gnu::always_inline]] inline void RelaxPairOf(const SweepCtx& s, int ia, int ib, int ka, int kb) {
+  Relax<kFree, kAllFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
+  Relax<kFree, kAllFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
+  a.Begin(s.n);
+  b.Begin(s.n);
+  for (int k = 0; k < 6; ++k) {
+    a.Step(k, s.n, s.mode, s.g, s.tight);
+    b.Step(k, s.n, s.mode, s.g, s.tight);
+  }
+  a.End(s.n);
+  b.End(s.n);
 }
 
 // Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
@@ -493,16 +541,11 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
     RelaxAt(s, kb);
     return;
   }
-  Relax<kFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
-  Relax<kFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
-  a.Begin(s.n);
-  b.Begin(s.n);
-  for (int k = 0; k < 6; ++k) {
-    a.Step(k, s.n, s.mode, s.g, s.tight);
-    b.Step(k, s.n, s.mode, s.g, s.tight);
+  if (s.block[ia] == 0 && s.block[ib] == 0) {
+    RelaxPairOf<true>(s, ia, ib, ka, kb);
+  } else {
+    RelaxPairOf<false>(s, ia, ib, ka, kb);
   }
-  a.End(s.n);
-  b.End(s.n);
 }
 
 // Sweep rows [rBegin, rEnd) as the sequential sweep would. The sweep visits each row as its left
@@ -544,9 +587,10 @@ void RunSweepJob(const void* arg) {
 void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const BodySetup& s = c.s;
   const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
-                    c.st.sweepNodes.data(), mode,
+                    c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
+  BlockModes(mode, c.st.blockModes.data(), s.vertexCount, xmax);
   if (!worker) {
     SweepRows(sw, xmax, leftLen, 0, rows);
     return;
