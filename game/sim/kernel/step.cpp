@@ -301,13 +301,10 @@ void CreateBubbleEffect(StepCtx& c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Stage: swap, then make the post-touch shape the base of the step.
+// Stage: swap; the post-touch shape (now the read buffer) is the base of the step. The velocity
+// pass reads it and the sweep's nodes are written back over the whole write buffer, so no copy.
 
-void SwapAndCopy(StepCtx& c) {
-  Swap(c.st);
-  const auto& read = c.st.pos[1 - c.st.write];
-  std::copy(read.begin(), read.end(), c.st.pos[c.st.write].begin());
-}
+void SwapBuffers(StepCtx& c) { Swap(c.st); }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
@@ -324,7 +321,7 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
   const float cps = c.st.currentPhysicsSpeed;
   c.st.physicsStrength = cps * cps * cps * cps;
   const float keep = 1.f - decay;
-  const Vec3* w = c.st.pos[c.st.write].data();
+  const Vec3* w = c.st.pos[1 - c.st.write].data();  // the post-touch shape
   const Vec3* v = c.st.velocity.data();
   const uint8_t* fixed = c.s.isFixed.data();
   const uint8_t* f = c.st.flags.data();
@@ -662,7 +659,7 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   timer.Mark(Stage::Touches);
   CreateBubbleEffect(c);
   timer.Mark(Stage::Bubble);
-  SwapAndCopy(c);
+  SwapBuffers(c);
   timer.Mark(Stage::SwapCopy);
   VelocityPass(c, state.springMode.data(), state.sweepNodes.data());
   timer.Mark(Stage::Velocity);
