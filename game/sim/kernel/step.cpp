@@ -490,10 +490,15 @@ void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
 
 template <int M, bool kAllFree = false>
 [[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
+  // Locals: the node stores may alias the context's floats, which would reload them each spring.
+  SweepNode* const n = s.n;
+  const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
   Relax<M, kAllFree> r{i, sp, count, {}, {}, {}};
-  r.Begin(s.n);
-  for (int k = 0; k < count; ++k) r.Step(k, s.n, s.mode, s.g, s.tight);
-  r.End(s.n);
+  r.Begin(n);
+#pragma GCC unroll 6
+  for (int k = 0; k < count; ++k) r.Step(k, n, mode, g, tight);
+  r.End(n);
 }
 
 // Sweep position k alone.
@@ -516,16 +521,20 @@ void RelaxAt(const SweepCtx& s, int k) {
 // Two free vertices with six springs each, spring by spring side by side.
 template <bool kAllFree>
 [[gnu::always_inline]] inline void RelaxPairOf(const SweepCtx& s, int ia, int ib, int ka, int kb) {
+  SweepNode* const n = s.n;
+  const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
   Relax<kFree, kAllFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
   Relax<kFree, kAllFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
-  a.Begin(s.n);
-  b.Begin(s.n);
+  a.Begin(n);
+  b.Begin(n);
+#pragma GCC unroll 6
   for (int k = 0; k < 6; ++k) {
-    a.Step(k, s.n, s.mode, s.g, s.tight);
-    b.Step(k, s.n, s.mode, s.g, s.tight);
+    a.Step(k, n, mode, g, tight);
+    b.Step(k, n, mode, g, tight);
   }
-  a.End(s.n);
-  b.End(s.n);
+  a.End(n);
+  b.End(n);
 }
 
 // Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
