@@ -12,6 +12,14 @@
 
 #include "game/sim/kernel/kernel.h"
 
+// The sweep is built twice on x86-64 (AVX2 and the baseline) and the loader picks one for the
+// machine; the VEX forms only save register copies, the arithmetic is the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define SLIME_SWEEP_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define SLIME_SWEEP_CLONES
+#endif
+
 namespace sim {
 namespace {
 
@@ -45,8 +53,17 @@ void Swap(BodyState& st) { st.write = 1 - st.write; }
 // Stage: clear the per-frame fixed flags (bubble vertices keep theirs).
 
 void ClearFrameFlags(StepCtx& c) {
+  static_assert(kCurFixed == 1 && kBubble == 2, "the word form clears bit 0 unless bit 1 is set");
   uint8_t* f = c.st.flags.data();
-  for (int i = 0; i < c.s.vertexCount; ++i) {
+  const int n = c.s.vertexCount;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {  // eight flags a word
+    uint64_t w;
+    std::memcpy(&w, f + i, sizeof w);
+    w &= ~(~(w >> 1) & 0x0101010101010101ull);
+    std::memcpy(f + i, &w, sizeof w);
+  }
+  for (; i < n; ++i) {
     const uint8_t keep = (f[i] & kBubble) ? 0xff : static_cast<uint8_t>(~kCurFixed);
     f[i] = static_cast<uint8_t>(f[i] & keep);
   }
@@ -559,7 +576,8 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
 // next row's left part touch the same positions only through the first two right vertices, so
 // after those two the parts run side by side; every position still sees its corrections in
 // sweep order.
-void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin, int rEnd) {
+SLIME_SWEEP_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
+                                  int rEnd) {
   if (rBegin >= rEnd) return;
   const int rightLen = xmax - leftLen;
   for (int k = 0; k < leftLen; ++k) RelaxAt(sw, rBegin * xmax + k);
