@@ -166,8 +166,6 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.springMode.assign(n, 0);
   st.sweepNodes.assign(n, SweepNode{});
   st.blockModes.assign(n, 0);
-  st.springTerms.assign(s.springs.size(), SpringTerm{});
-  st.termsValid = false;
   st.normalScratch.assign(static_cast<size_t>(3) * n, 0.f);
   st.rowMinY.assign(s.grid.ymax, 0.f);
   st.rowMaxY.assign(s.grid.ymax, 0.f);

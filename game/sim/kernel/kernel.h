@@ -64,13 +64,6 @@ struct Spring {
   float strength = 1.f;      // 1 or 0.7
 };
 
-/// A spring with the gains of the current frame, as the sweep reads it.
-struct SpringTerm {
-  int32_t j = 0;    // vertex at the other end
-  float a = 0.f;    // strength x gain
-  float B = 0.f;    // rest length x tightness
-  float aB = 0.f;   // a x B
-};
 /// Everything fixed for a body between two rebuilds.
 struct BodySetup {
   GridDef grid;
@@ -119,9 +112,6 @@ struct BodyState {
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
   std::vector<SweepNode> sweepNodes;           // scratch of the spring pass, sized by rebuilds
   std::vector<uint8_t> blockModes;             // scratch of the spring pass, sized by rebuilds
-  std::vector<SpringTerm> springTerms;         // `springs` with the gains below; remade on change
-  uint32_t termsGainBits = 0, termsTightBits = 0;  // the gains `springTerms` holds (bits)
-  bool termsValid = false;                     // false after a rebuild
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row

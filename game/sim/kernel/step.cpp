@@ -6,7 +6,6 @@
 // previous one's correction, which takes two operations off the chain; the division and the
 // square root run side by side. Results differ from the plain formula only by rounding.
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -396,7 +395,7 @@ using F4 = float __attribute__((vector_size(16)));
 template <int M, bool kAllFree = false>
 struct Relax {
   int i;
-  const SpringTerm* sp;
+  const Spring* sp;
   int count;
   F4 p, v, d;
 
@@ -406,7 +405,7 @@ struct Relax {
     d = Load4(n[sp[0].j].p) - p;
   }
 
-  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode) {
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g, float tight) {
     // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
     constexpr float kSmallL2 = 1e-20f;
     const int j = sp[k].j;
@@ -416,10 +415,10 @@ struct Relax {
     if (M != kStuck || mj != kStuck) {
       const F4 sq = d * d;
       const float L2 = (sq[0] + sq[1]) + sq[2];
-      const float a = sp[k].a;
-      const float B = sp[k].B;
+      const float a = sp[k].strength * g;
+      const float B = sp[k].restDistance * tight;
       if (L2 > kSmallL2) [[likely]] {
-        const float r = sp[k].aB / L2;
+        const float r = (a * B) / L2;
         const float sL = std::sqrt(L2);
         if (sL != B) [[likely]] {  // at the exact rest length the correction is exactly zero
           a4 = d * a;
@@ -469,12 +468,13 @@ struct Relax {
 };
 
 struct SweepCtx {
-  const SpringTerm* springs;
+  const Spring* springs;
   const int32_t* order;
   const int32_t* begin;
   SweepNode* n;
   const uint8_t* mode;
   const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
+  float g, tight;
 };
 
 // A vertex's springs end in the 3 x 3 block of columns x..x+2 and rows y..y+2 it starts; the
@@ -506,14 +506,15 @@ void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
 }
 
 template <int M, bool kAllFree = false>
-[[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const SpringTerm* sp, int count) {
+[[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
   // Locals: the node stores may alias the context's floats, which would reload them each spring.
   SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
   Relax<M, kAllFree> r{i, sp, count, {}, {}, {}};
   r.Begin(n);
 #pragma GCC unroll 6
-  for (int k = 0; k < count; ++k) r.Step(k, n, mode);
+  for (int k = 0; k < count; ++k) r.Step(k, n, mode, g, tight);
   r.End(n);
 }
 
@@ -522,7 +523,7 @@ void RelaxAt(const SweepCtx& s, int k) {
   const int i = s.order[k];
   const int count = s.begin[k + 1] - s.begin[k];
   if (count == 0) return;
-  const SpringTerm* sp = s.springs + s.begin[k];
+  const Spring* sp = s.springs + s.begin[k];
   if (count == 6 && s.block[i] == 0) {
     RelaxOne<kFree, true>(s, i, sp, 6);
     return;
@@ -539,14 +540,15 @@ template <bool kAllFree>
 [[gnu::always_inline]] inline void RelaxPairOf(const SweepCtx& s, int ia, int ib, int ka, int kb) {
   SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
   Relax<kFree, kAllFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
   Relax<kFree, kAllFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
   a.Begin(n);
   b.Begin(n);
 #pragma GCC unroll 6
   for (int k = 0; k < 6; ++k) {
-    a.Step(k, n, mode);
-    b.Step(k, n, mode);
+    a.Step(k, n, mode, g, tight);
+    b.Step(k, n, mode, g, tight);
   }
   a.End(n);
   b.End(n);
@@ -602,34 +604,15 @@ void RunSweepJob(const void* arg) {
   SweepRows(*j.sw, j.xmax, j.leftLen, j.rBegin, j.rEnd);
 }
 
-// The springs with this frame's gains; remade only when a gain changes (bit for bit) or after
-// a rebuild, so a steady frame reads them as they are.
-const SpringTerm* SpringTerms(StepCtx& c) {
-  const float g = c.st.physicsStrength * c.p.stretchFactor, tight = 2.f - c.p.tightnessFactor;
-  const uint32_t gBits = std::bit_cast<uint32_t>(g), tBits = std::bit_cast<uint32_t>(tight);
-  BodyState& st = c.st;
-  if (!st.termsValid || gBits != st.termsGainBits || tBits != st.termsTightBits) {
-    const std::vector<Spring>& springs = c.s.springs;
-    for (size_t k = 0; k < springs.size(); ++k) {
-      const Spring& sp = springs[k];
-      const float a = sp.strength * g, B = sp.restDistance * tight;
-      st.springTerms[k] = {sp.j, a, B, a * B};
-    }
-    st.termsGainBits = gBits;
-    st.termsTightBits = tBits;
-    st.termsValid = true;
-  }
-  return st.springTerms.data();
-}
-
 // The sweep rows are ymid down to 0 (the lower half), then ymid + 1 up (the upper half). Once
 // the lower half's first two rows are done, the rest of the lower half touches rows up to ymid
 // only and the upper half rows from ymid + 1 only, so the two halves may run side by side (on
 // the worker) with the same result.
 void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const BodySetup& s = c.s;
-  const SweepCtx sw{SpringTerms(c), s.sweepOrder.data(), s.sweepBegin.data(),
-                    c.st.sweepNodes.data(), mode, c.st.blockModes.data()};
+  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
+                    c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
+                    c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
   BlockModes(mode, c.st.blockModes.data(), s.vertexCount, xmax);
   if (!worker) {
