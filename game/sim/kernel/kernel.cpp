@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 namespace sim {
 namespace {
@@ -295,27 +292,6 @@ inline Vec3 FacingViewer(Vec3 v) {
   return {v.x * inv, v.y * inv, std::min(z, -z)};
 }
 
-using F4 = float __attribute__((vector_size(16)));
-
-// FacingViewer on four vectors in lanes, operation for operation.
-inline void FacingViewer4(F4& x, F4& y, F4& z) {
-  const F4 m2 = (x * x + y * y) + z * z;
-  const F4 small = {1e-10f, 1e-10f, 1e-10f, 1e-10f}, one = {1.f, 1.f, 1.f, 1.f};
-  const F4 zero = {0.f, 0.f, 0.f, 0.f};
-  const F4 clamped = m2 < small ? small : m2;  // std::max(m2, small)
-#if defined(__SSE2__)
-  const F4 root = _mm_sqrt_ps(clamped);
-#else
-  const F4 root = {std::sqrt(clamped[0]), std::sqrt(clamped[1]), std::sqrt(clamped[2]),
-                   std::sqrt(clamped[3])};
-#endif
-  const F4 inv = (m2 > small ? one : zero) / root;
-  const F4 zs = z * inv;
-  x = x * inv;
-  y = y * inv;
-  z = -zs < zs ? -zs : zs;  // std::min(zs, -zs)
-}
-
 }  // namespace
 
 void RecalcNormals(const BodySetup& setup, BodyState& state) {
@@ -332,6 +308,7 @@ void RecalcNormals(const BodySetup& setup, BodyState& state) {
   for (int k = 0; k < n; ++k) px[k] = p[k].x, py[k] = p[k].y, pz[k] = p[k].z;
   // Four vertices at a time in lanes (plain element-wise arithmetic, so the same results as one
   // at a time), the rest of each row one by one.
+  using F4 = float __attribute__((vector_size(16)));
   auto ld = [](const float* q) {
     F4 v;
     std::memcpy(&v, q, sizeof v);
@@ -365,8 +342,7 @@ void RecalcNormals(const BodySetup& setup, BodyState& state) {
     for (; x + 4 <= xmax - 1; x += 4) {
       F4 sx, sy, sz;
       normalAt(ld, row + x, sx, sy, sz);
-      FacingViewer4(sx, sy, sz);
-      for (int l = 0; l < 4; ++l) nrm[row + x + l] = {sx[l], sy[l], sz[l]};
+      for (int l = 0; l < 4; ++l) nrm[row + x + l] = FacingViewer({sx[l], sy[l], sz[l]});
     }
     for (; x < xmax - 1; ++x) {
       float sx, sy, sz;
