@@ -24,10 +24,14 @@ build() {
   echo "== web: native twin"
   cmake -S web -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$out/native" --parallel 4
+  echo "== web: libraries (cached under ~/.cache/slime-web)"
+  local prefixes
+  prefixes=$(scripts/web-libs.sh | paste -sd';')
   echo "== web: WebAssembly"
   # ccache does not know emcc's cache-relevant options: build without it.
   CMAKE_CXX_COMPILER_LAUNCHER= CMAKE_C_COMPILER_LAUNCHER= \
-    emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    "-DCMAKE_FIND_ROOT_PATH=$prefixes" "-DCMAKE_PREFIX_PATH=$prefixes" >/dev/null
   cmake --build "$out/wasm" --parallel 4
 }
 
