@@ -9,7 +9,7 @@ cache=${SLIME_WEB_CACHE:-$HOME/.cache/slime-web}
 apt_dir="$cache/apt"
 export NODE_PATH=/usr/share/nodejs
 
-libraries=(zlib libpng1.6)
+libraries=(zlib libpng1.6 freetype libogg libvorbis giflib libjpeg-turbo)
 [ $# -gt 0 ] && libraries=("$@")
 
 apt_opts=()
@@ -77,11 +77,75 @@ build_zlib() {
   rm -rf "$bdir"
 }
 
+# giflib ships a plain Makefile: its library sources compiled directly.
+build_giflib() {
+  local src=$1 prefix=$2 bdir
+  bdir=$(mktemp -d)
+  mkdir -p "$prefix/lib" "$prefix/include"
+  (cd "$bdir" && for c in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray \
+                          quantize; do
+     emcc -O2 -c "$src/$c.c" -o "$c.o"
+   done && emar rcs "$prefix/lib/libgif.a" ./*.o)
+  cp "$src/gif_lib.h" "$prefix/include/"
+  rm -rf "$bdir"
+}
+
+# Compiles the named C files of a source folder into one static library.
+compile_archive() {
+  local src=$1 archive=$2 flags=$3; shift 3
+  local bdir c
+  bdir=$(mktemp -d)
+  for c in "$@"; do
+    # shellcheck disable=SC2086
+    emcc -O2 $flags -c "$src/$c.c" -o "$bdir/$c.o"
+  done
+  emar rcs "$archive" "$bdir"/*.o
+  rm -rf "$bdir"
+}
+
+# libogg's CMake type checks fail under emcmake: its one configured header is written here.
+build_libogg() {
+  local src=$1 prefix=$2
+  mkdir -p "$prefix/lib" "$prefix/include/ogg"
+  cp "$src/include/ogg/ogg.h" "$src/include/ogg/os_types.h" "$prefix/include/ogg/"
+  cat >"$prefix/include/ogg/config_types.h" <<'TYPES'
+#ifndef __CONFIG_TYPES_H__
+#define __CONFIG_TYPES_H__
+#include <stdint.h>
+typedef int16_t ogg_int16_t;
+typedef uint16_t ogg_uint16_t;
+typedef int32_t ogg_int32_t;
+typedef uint32_t ogg_uint32_t;
+typedef int64_t ogg_int64_t;
+typedef uint64_t ogg_uint64_t;
+#endif
+TYPES
+  compile_archive "$src/src" "$prefix/lib/libogg.a" "-I$prefix/include" bitwise framing
+}
+
+# The decoder half of libvorbis (vorbis and vorbisfile), against the libogg built before it.
+build_libvorbis() {
+  local src=$1 prefix=$2 ogg=${prefixes[-1]}
+  mkdir -p "$prefix/lib" "$prefix/include"
+  cp -r "$src/include/vorbis" "$prefix/include/"
+  compile_archive "$src/lib" "$prefix/lib/libvorbis.a" "-I$src/include -I$src/lib -I$ogg/include" \
+    analysis bitrate block codebook envelope floor0 floor1 info lookup lpc lsp mapping0 mdct psy \
+    registry res0 sharedbook smallft synthesis window
+  compile_archive "$src/lib" "$prefix/lib/libvorbisfile.a" "-I$src/include -I$ogg/include" vorbisfile
+}
+
 build_library() {
   local pkg=$1 src=$2 prefix=$3
   case "$pkg" in
     zlib) build_zlib "$src" "$prefix" ;;
     libpng1.6) build_cmake "$src" "$prefix" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF ;;
+    freetype) build_cmake "$src" "$prefix" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
+                -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON ;;
+    libogg) build_libogg "$src" "$prefix" ;;
+    libvorbis) build_libvorbis "$src" "$prefix" ;;
+    giflib) build_giflib "$src" "$prefix" ;;
+    libjpeg-turbo) build_cmake "$src" "$prefix" -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=ON \
+                     -DSIZE_T=4 -DHAVE_SIZE_T=TRUE -DUNSIGNED_LONG=4 -DHAVE_UNSIGNED_LONG=TRUE ;;
     *) echo "web-libs: no build step for $pkg" >&2; return 1 ;;
   esac
 }

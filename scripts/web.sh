@@ -42,6 +42,8 @@ run_tests() {
   hash=$(echo "$native" | sed -n 's/^kernel hash //p')
   step=$(echo "$native" | sed -n 's/^kernel step two fingers \([0-9.]*\) us$/\1/p')
   node web/test/kernel_check.mjs "$out/wasm" "$hash" "$step"
+  # The old loader fetches its .wasm with node's fetch unless that is switched off.
+  (cd "$out/wasm" && node --no-experimental-fetch libs_check.js /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 }
 
 case "$mode" in
