@@ -16,7 +16,7 @@ install_missing() {
   bash scripts/setup.sh web
   if [ ! -d web/node_modules/playwright-core ]; then
     echo "web: installing playwright-core"
-    (cd web && npm install --no-audit --no-fund --silent)
+    (cd web && npm install --no-audit --no-fund --no-package-lock --silent)
   fi
 }
 
