@@ -3,6 +3,7 @@
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/sim_components.h"
 
@@ -15,6 +16,7 @@ void registerComponents(engine::Registry& registry) {
   game::RegisterSimComponents(registry);
   game::RegisterDataApply(registry);
   game::RegisterCollectionComponents(registry);
+  game::RegisterCreateComponents(registry);
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
@@ -25,6 +26,7 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterSimComponents(engine_.registry());
   RegisterDataApply(engine_.registry());
   RegisterCollectionComponents(engine_.registry());
+  game::RegisterCreateComponents(engine_.registry());
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});
   if (!platform_) {

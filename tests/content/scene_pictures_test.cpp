@@ -24,6 +24,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ struct Pictures : ::testing::Test {
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry());
+    game::RegisterCreateComponents(engine->registry());
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
