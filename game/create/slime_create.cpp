@@ -443,8 +443,9 @@ engine::Sequence SlimeCreate::CreateProtoWithAnimation(std::string slimename, fl
     s.defaultSlimeIndex = b.index;
     if (ManageStirIngredients* m = Ingredients()) m->ChangeBackground(b.type, slimename);
   }
-  // 3.
+  // 3. A fresh base carries no embedded objects until some are stirred in.
   const int i = s.SlimeID = s.defaultSlimeIndex;
+  s.childObject = {};
   collection.LoadDefaultSlime();
   s.defaultSlimeIndex = i;
   if (i >= 0 && i < static_cast<int>(s.slimeData.size())) Apply(s.slimeData[i], s, false);
@@ -522,7 +523,9 @@ engine::Sequence SlimeCreate::CreateProtoWithAnimation(std::string slimename, fl
     SetStirBar(total / duration);
     co_await engine::nextFrame();
   }
-  // 16.
+  // 16. Phases that ran to their end complete the stir (the bar's sum of frame times can fall
+  // a rounding short of 1, which must not leave the player without a next step).
+  if (s.isCreateActive) SetStirBar(1);
   if (StirBar() == 1.f) {
     engine::log::info("Swap Now");
     s.InitCreateStirPanel(false, "TextProto");
@@ -614,7 +617,8 @@ engine::Sequence SlimeCreate::CreateColorWithAnimation(float hue, float duration
       if (engine::Material* body = rend->material()) body->setColor(colormat->color());
     }
   }
-  // 10.
+  // 10. As in the base stir: phases run to their end complete it.
+  if (s.isCreateActive && (rend = s.bodyRenderer()) != nullptr && rend->materials().size() == 1) SetStirBar(1);
   if (StirBar() == 1.f) {
     engine::log::info("colors done ");
     s.InitCreateStirPanel(false, "TextColor");
