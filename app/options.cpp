@@ -50,13 +50,18 @@ bool finishOptions(AppOptions& o) {
 
 }  // namespace
 
-ParsedOptions parseCommandLine(int argc, char** argv) {
-  CLI::App cli{"slime: a slime toy"};
+void describeCommandLine(CLI::App& cli, AppOptions& options) {
+  cli.description("slime: a slime toy");
   cli.set_version_flag("--version", std::string("slime ") + SLIME_VERSION);
-  AppOptions options;
   addCoreOptions(cli, options);
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
+}
+
+ParsedOptions parseCommandLine(int argc, char** argv) {
+  CLI::App cli;
+  AppOptions options;
+  describeCommandLine(cli, options);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

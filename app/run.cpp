@@ -135,6 +135,7 @@ int run(const AppOptions& options) {
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
+  engine::log::infof("Content from {}", engine::contentFolder().string());
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
 
   engine::Engine eng({

@@ -7,8 +7,11 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_source.h"
@@ -23,6 +26,32 @@ float g_listenerVolume = 1;
 bool g_warnedNoDevice = false;
 
 constexpr int kChunkFrames = 1024;
+
+/// Sends standard error to /dev/null while it lives. Opening the system's device probes every
+/// backend, and ALSA and OpenAL print a dozen lines each when there is no sound card; the one
+/// line that matters is ours ("no audio device could be opened").
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 ALCdevice* alDev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* alCtx(void* p) { return static_cast<ALCcontext*>(p); }
@@ -71,9 +100,14 @@ std::unique_ptr<AudioDevice> AudioDevice::open(const AudioDeviceDesc& desc) {
 }
 
 bool AudioDevice::openDefault(const std::string& name) {
-  ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+  ALCdevice* dev = nullptr;
+  ALCcontext* ctx = nullptr;
+  {
+    QuietStderr quiet;
+    dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    if (dev) ctx = alcCreateContext(dev, nullptr);
+  }
   if (!dev) return false;
-  ALCcontext* ctx = alcCreateContext(dev, nullptr);
   if (!ctx || !alcMakeContextCurrent(ctx)) {
     if (ctx) alcDestroyContext(ctx);
     alcCloseDevice(dev);

@@ -25,7 +25,9 @@
 #include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "engine/services/files.h"
 #include "engine/ui/controls.h"
+#include "engine/ui/graphics.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
@@ -35,7 +37,8 @@
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "game/util/scene_utils.h"
-#include "tests/game/collection/grid_fixture.h"
+#include "tests/support/headless_platform.h"
+#include "tests/support/play_scene.h"
 
 namespace game::testing {
 
@@ -46,60 +49,25 @@ class FriBidiReorderer final : public engine::TextReorderer {
 
 struct CreateScene {
   static constexpr engine::PixelSize kScreen{540, 960};  // the size the touch scripts are made for
-  static constexpr float kDt = 0.025f;
 
-  TempFolder data;
-  // A headless GL context for the icon render (the frames themselves are not drawn).
-  std::unique_ptr<engine::Platform> platform = engine::createPlatform({.headless = true, .size = kScreen});
-  engine::components::RenderSystem render;
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 7}};
-  engine::Input input;
+  support::PlayScene scene{{.seed = 7, .screen = kScreen, .dataFolder = true}};
+  engine::Engine& eng = scene.eng;
+  const std::filesystem::path& data = scene.data;
+  engine::components::RenderSystem render;  // for the icon render; frames are not drawn
   int stirFrame = 0;
 
   CreateScene() {
-    engine::setFolders({.data = data.path,
-                        .appFiles = SLIME_SOURCE_DIR "/content/app-files",
-                        .resources = SLIME_SOURCE_DIR "/content/resources",
-                        .temp = data.path / "tmp"});
-    engine::services().resetToDefaults();
-    EXPECT_TRUE(engine::installFileServices(data.path));
     engine::services().setReorderer(std::make_unique<FriBidiReorderer>());
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    RegisterSimComponents(eng.registry());
-    RegisterDataApply(eng.registry());
-    RegisterCollectionComponents(eng.registry());
-    RegisterCreateComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize(kScreen);
-    GameConstants::IsDemo = true;  // as the program starts until the demo decides
-    if (platform && render.init()) {
-      RegisterSlimeShader(render.renderer().shaders());
-      eng.setHooks({.input = {}, .render = {}});
-    }
+    if (support::HeadlessPlatform() && render.init()) RegisterSlimeShader(render.renderer().shaders());
   }
-  ~CreateScene() {
-    eng.scene().clearAll();
-    render.shutdown();
-    engine::components::setInput(nullptr);
-    engine::services().resetToDefaults();
-    engine::setFolders({});
-  }
+  ~CreateScene() { render.shutdown(); }
   bool Load() {
-    if (!eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok) return false;
+    if (!scene.Load()) return false;
     Frame();
     Frame();
     return Slimer::instance && Slimer::instance->startupComplete;
   }
-  void Frame(std::vector<engine::TouchEvent> touches = {}) {
-    engine::InputFrame f;
-    f.touches = std::move(touches);
-    input.apply(f, kDt);
-    engine::ui::processInput(eng.scene(), input, kScreen);
-    eng.frame(kDt);
-    audio->advance(kDt);
-  }
+  void Frame(std::vector<engine::TouchEvent> touches = {}) { scene.FrameWith(std::move(touches)); }
   void Idle(int frames) {
     for (int i = 0; i < frames; ++i) Frame();
   }
@@ -113,19 +81,11 @@ struct CreateScene {
     for (int i = 1; i < frames; ++i) Frame({{.index = 0, .phase = engine::TouchPhase::Moved, .position = at(++stirFrame)}});
     Frame({{.index = 0, .phase = engine::TouchPhase::Up, .position = at(stirFrame)}});
   }
-  /// Plays a touch script to its end.
+  /// Plays a touch script to its end, one line a frame.
   void PlayScript(const std::filesystem::path& file) {
     auto script = engine::ScriptedTouchSource::load(file);
     ASSERT_TRUE(script) << script.error;
-    const int lines = static_cast<int>(script.source->frameCount());
-    input.setSource(std::move(script.source));
-    for (int i = 0; i < lines; ++i) {
-      input.update(kDt);
-      engine::ui::processInput(eng.scene(), input, kScreen);
-      eng.frame(kDt);
-      audio->advance(kDt);
-    }
-    input.setSource(nullptr);
+    while (!script.source->finished()) scene.Frame(script.source->poll());
   }
 
   Slimer& S() { return *Slimer::instance; }
@@ -141,14 +101,14 @@ struct CreateScene {
   std::vector<std::filesystem::path> SlimeFiles() {
     std::vector<std::filesystem::path> v;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(data.path / "Slimes", ec), end; !ec && it != end; it.increment(ec))
+    for (std::filesystem::directory_iterator it(data / "Slimes", ec), end; !ec && it != end; it.increment(ec))
       v.push_back(it->path());
     return v;
   }
   /// Events of "analytics.jsonl" with that name, in order.
   std::vector<nlohmann::json> Events(const std::string& name) {
     std::vector<nlohmann::json> v;
-    std::ifstream in(data.path / "analytics.jsonl");
+    std::ifstream in(data / "analytics.jsonl");
     for (std::string line; std::getline(in, line);) {
       auto j = nlohmann::json::parse(line, nullptr, false);
       if (!j.is_discarded() && j.value("name", "") == name) v.push_back(j);

@@ -38,7 +38,7 @@ TEST_P(CreateClassicScript, MakesSavesListsAndPlaysTheSlime) {
   ASSERT_TRUE(p.Load());
   const std::string label = GetParam().label;
   p.PlayScript(label == "Mia" ? std::filesystem::path(SLIME_SOURCE_DIR "/content/scripts/create-classic.jsonl")
-                              : ScriptWithLabel(p.data.path, label));
+                              : ScriptWithLabel(p.data, label));
 
   // One slime file and its icon, named after the label.
   const auto files = p.SlimeFiles();
@@ -257,8 +257,8 @@ TEST(CreateSteps, UnwritableFolderKeepsTheDoneStep) {
   p.Create().OnChangeCreateLabel("Mia");
   p.Create().OnCreateLabelComplete();
   // The slimes folder replaced by a file: nothing can be written below it.
-  std::filesystem::remove_all(p.data.path / "Slimes");
-  std::ofstream(p.data.path / "Slimes") << "x";
+  std::filesystem::remove_all(p.data / "Slimes");
+  std::ofstream(p.data / "Slimes") << "x";
   const size_t entries = p.C().slimeListElems.size();
   engine::log::Capture capture;
   p.Create().OnCreateDone();
@@ -268,9 +268,9 @@ TEST(CreateSteps, UnwritableFolderKeepsTheDoneStep) {
   EXPECT_TRUE(p.Shown("CreateDoneMessage"));
   EXPECT_TRUE(p.S().isCreateActive);
   EXPECT_EQ(p.C().slimeListElems.size(), entries);
-  EXPECT_TRUE(std::filesystem::is_empty(p.data.path / "Icons"));
+  EXPECT_TRUE(std::filesystem::is_empty(p.data / "Icons"));
   // The folder back: the retry saves.
-  std::filesystem::remove(p.data.path / "Slimes");
+  std::filesystem::remove(p.data / "Slimes");
   p.Create().OnCreateDone();
   EXPECT_TRUE(p.Create().lastSave().ok);
   EXPECT_EQ(p.SlimeFiles().size(), 1u);
