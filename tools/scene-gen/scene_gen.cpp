@@ -651,7 +651,8 @@ Node slimeSelectPanel() {
     header.add(shape("HeaderRule", {0, 0, 1, 0, 0.5f, 0, 0, 0, 0, 4}, {.color = kOutline, .radius = 2}));
     templates.add(std::move(header));
   }
-  templates.add(button("CreateButton", centre(0, 0, 720, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime"));
+  templates.add(button("CreateButton", centre(0, 0, 720, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime",
+                       bind(kSlime, "SlimeCreate", "OnCreateStart")));
   templates.add(entryTemplate("ListButton", 300));
   templates.add(entryTemplate("ListPhoto", 300));
   p.add(std::move(templates));
@@ -781,7 +782,10 @@ Node createPanel() {
     s.add(std::move(titles));
     Node ing = shape("StirIngredients", band(0, 200, 300, 40, 0), {.color = kGlass, .radius = 56, .shadow = 30});
     ing.add(shape("StirBackground", fill(18), {.color = kSurfaceAlt, .radius = 40}));
-    ing.add(slider("StirSlider", band(1, -60, 36, 70), 0, 1, 0, false, false, bind(kSlime, "ManageStirIngredients", "OnValuechange", true)));
+    // The bar ticks the recipe and fills the row of dots above the slime.
+    Json onStir = bind(kSlime, "ManageStirIngredients", "OnValuechange", true);
+    onStir.push_back(bind(kSlime, "SlimeCollection", "SetProgressBar", true)[0]);
+    ing.add(slider("StirSlider", band(1, -60, 36, 70), 0, 1, 0, false, false, onStir));
     Node four("FourChild", band(1, -60, 36, 70));
     for (int i = 0; i < 4; ++i)
       four.add(shape("Mark" + std::to_string(i + 1), {0.2f * (i + 1), 0.5f, 0.2f * (i + 1), 0.5f, 0.5f, 0.5f, 0, 0, 16, 56}, {.color = kInk, .radius = 8}).hidden());

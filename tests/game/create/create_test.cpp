@@ -214,6 +214,20 @@ TEST(CreateSteps, EachStepShowsTheNextPanel) {
   EXPECT_EQ(saved->ambientLightColor.ToColor(), tint);
 }
 
+TEST(CreateSteps, TheGridsCreateButtonOpensTheWorkflow) {
+  Quick p;
+  p.C().ShowSlimeSelection();
+  p.Frame();
+  engine::GameObject* button = nullptr;
+  for (engine::GameObject* c : p.eng.scene().resolve(p.S().SlimeGrid)->children())
+    if (c->name().starts_with("CreateButton")) button = c;
+  ASSERT_NE(button, nullptr);
+  button->getComponent<engine::ui::Button>()->click();
+  EXPECT_TRUE(p.S().isCreateActive);
+  EXPECT_TRUE(p.Shown("CreateProtoPanel"));
+  EXPECT_FALSE(p.Shown("SlimeSelectPanel"));
+}
+
 TEST(CreateSteps, WhiteSwatchSkipsTheColourStir) {
   Quick p;
   p.Start();
