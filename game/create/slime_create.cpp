@@ -194,6 +194,7 @@ void SlimeCreate::OnCreateStart() {
   if (GameObject* t = Panel("DisplayText"))
     if (auto* text = t->getComponent<engine::ui::Text>()) text->text.clear();
   ShowDoneMessage("");
+  ShowPanel("CreateQuitPanel", false);
   // 7, 8.
   s->InitCreateStirPanel(false, "");
   s->transform().setPosition({0, 0, 40});
@@ -382,9 +383,14 @@ void SlimeCreate::OnCreateDone() {
   if (GameObject* l = scene().resolve(s->DirectionalLight)) l->transform().setRotation(engine::fromEuler({-25, 0, 0}));
 }
 
+void SlimeCreate::OnCreateCancelAsk() { ShowPanel("CreateQuitPanel", true); }
+
+void SlimeCreate::OnCreateCancelKeep() { ShowPanel("CreateQuitPanel", false); }
+
 void SlimeCreate::OnCreateCancel() {
   Slimer* s = S();
   if (!s) return;
+  ShowPanel("CreateQuitPanel", false);
   const bool wasOpen = s->InCreateSlime || s->isCreateActive;
   // 1.
   s->InCreateSlime = false;
@@ -721,7 +727,9 @@ void SlimeCreate::describe(engine::ComponentInfo& info) {
       .operation("OnChangeCreateLabel", &SlimeCreate::OnChangeCreateLabel)
       .operation("OnCreateLabelComplete", &SlimeCreate::OnCreateLabelComplete)
       .operation("OnCreateDone", &SlimeCreate::OnCreateDone)
-      .operation("OnCreateCancel", &SlimeCreate::OnCreateCancel);
+      .operation("OnCreateCancel", &SlimeCreate::OnCreateCancel)
+      .operation("OnCreateCancelAsk", &SlimeCreate::OnCreateCancelAsk)
+      .operation("OnCreateCancelKeep", &SlimeCreate::OnCreateCancelKeep);
 }
 
 void RegisterCreateComponents(engine::Registry& registry) {

@@ -61,6 +61,9 @@ class SlimeCreate : public engine::Component {
   void OnCreateDone();
   /// Ends the workflow without saving; safe at any step and when no workflow is open.
   void OnCreateCancel();
+  /// The cancel button: asks first ("CreateQuitPanel"); the panel's other button keeps going.
+  void OnCreateCancelAsk();
+  void OnCreateCancelKeep();
 
   // ---- operations used by the stirs and other parts ----
   void CreateProto(const std::string& name, bool allowChildOverride);

@@ -89,7 +89,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -190,7 +190,8 @@ void Pictures::shootAll(const std::vector<Shot>& shots) {
     if (n == "demo-overlay") find("Dot2")->findDeep("Mark")->setActive(true);
     if (n == "create-stir") {
       find("StirSlider")->getComponent<engine::ui::Slider>()->value = 0.45f;
-      find("Glue")->getComponent<engine::ui::Animator>()->SetBool("Show", true);
+      find("Glue1")->setActive(true);  // the Classic recipe's first ingredient
+      find("Glue1")->getComponent<engine::ui::Animator>()->SetBool("Show", true);
     }
     shoot(s.name);
     for (const char* o : s.objects) show(o, false);

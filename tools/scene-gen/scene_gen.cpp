@@ -696,7 +696,7 @@ Node createPanel() {
   plate.add(label("LabelText", fill(16), "", {.size = 50, .bold = true, .wrap = false}));
   p.add(std::move(plate));
   p.add(button("CreateCancelButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, "",
-               bind(kSlime, "SlimeCreate", "OnCreateCancel")));
+               bind(kSlime, "SlimeCreate", "OnCreateCancelAsk")));
   // Kept for the bowl's framing; start-up scales it to the screen's shape.
   p.add(layer("BowlBlockers"));
   {
@@ -838,6 +838,17 @@ Node createPanel() {
       bar.add(shape("Step" + std::to_string(i + 1), centre(-297.0f + 66.0f * i, 0, 40, 40), {.color = kAccent, .radius = 20, .outline = 4, .outlineColor = kSurface}));
     s.add(std::move(bar));
     p.add(std::move(s));
+  }
+  {
+    // The confirmation of the cancel button (its own panel: "SlimeQuitPanel" is the menu's).
+    Node d = dialog("CreateQuitPanel", 900, 700);
+    d.add(dialogHead(350, kIconClose, "Leave without saving?"));
+    d.add(label("CreateQuitText", centre(0, -10, 760, 120), "Your slime so far will be lost", {.size = 40, .color = kInkSoft}));
+    d.add(button("CreateQuitYesButton", centre(0, -160, 700, 130), Style::Danger, Shape::Pill, kIconClose, "Leave",
+                 bind(kSlime, "SlimeCreate", "OnCreateCancel")));
+    d.add(button("CreateQuitNoButton", centre(0, -290, 700, 110), Style::Soft, Shape::Pill, 0, "Keep making it",
+                 bind(kSlime, "SlimeCreate", "OnCreateCancelKeep")));
+    p.add(std::move(d));
   }
   return p;
 }
