@@ -16,6 +16,7 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_source.h"
 #include "engine/core/log.h"
+#include "engine/services/files.h"
 
 namespace engine {
 namespace {
@@ -152,9 +153,14 @@ bool AudioDevice::openLoopback(int sampleRate) {
 }
 
 void AudioDevice::startRecording(const std::filesystem::path& path) {
+  recordFailed_ = false;
+  if (FileStatus folder = ensureOutputFolder(path.parent_path()); !folder) {
+    log::errorf("audio: cannot write the recording '{}': {}", path.string(), folder.error);
+    recordFailed_ = true;
+    return;
+  }
   recordPath_ = path;
-  recordTemp_ = path;
-  recordTemp_ += ".tmp-" + std::to_string(::getpid());
+  recordTemp_ = tempFileFor(path);
   SF_INFO info{};
   info.samplerate = sampleRate_;
   info.channels = 2;
@@ -163,6 +169,7 @@ void AudioDevice::startRecording(const std::filesystem::path& path) {
   if (!f) {
     log::errorf("audio: cannot write the recording '{}': {}", path.string(), sf_strerror(nullptr));
     recordPath_.clear();
+    recordFailed_ = true;
     return;
   }
   sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -170,23 +177,23 @@ void AudioDevice::startRecording(const std::filesystem::path& path) {
 }
 
 bool AudioDevice::finishRecording() {
-  if (!recording_) return true;
+  if (!recording_) return !recordFailed_;
   auto* f = static_cast<SNDFILE*>(recording_);
   recording_ = nullptr;
   sf_write_sync(f);
   bool ok = sf_error(f) == SF_ERR_NO_ERROR;
   if (!ok) log::errorf("audio: writing the recording '{}' failed: {}", recordPath_.string(), sf_strerror(f));
   sf_close(f);
-  std::error_code ec;
   if (ok) {
-    std::filesystem::rename(recordTemp_, recordPath_, ec);
-    if (ec) {
-      log::errorf("audio: cannot move the recording into '{}': {}", recordPath_.string(), ec.message());
-      ok = false;
+    if (FileStatus moved = commitTempFile(recordTemp_, recordPath_); !moved) {
+      log::errorf("audio: cannot write the recording: {}", moved.error);
+      return false;
     }
+    return true;
   }
-  if (!ok) std::filesystem::remove(recordTemp_, ec);
-  return ok;
+  std::error_code ec;
+  std::filesystem::remove(recordTemp_, ec);
+  return false;
 }
 
 AudioDevice::~AudioDevice() {

@@ -7,7 +7,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -23,10 +23,10 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   engine::services().resetToDefaults();
   engine::components::registerAll(engine_);
   engine::ui::registerComponents(engine_.registry());
-  RegisterSimComponents(engine_.registry());
-  RegisterDataApply(engine_.registry());
-  RegisterCollectionComponents(engine_.registry());
-  game::RegisterCreateComponents(engine_.registry());
+  RegisterSimComponents(engine_.registry(), context_);
+  RegisterDataApply(engine_.registry(), context_);
+  RegisterCollectionComponents(engine_.registry(), context_);
+  game::RegisterCreateComponents(engine_.registry(), context_);
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});
   if (!platform_) {
@@ -57,13 +57,13 @@ HeadlessPlay::~HeadlessPlay() {
 
 bool HeadlessPlay::loadPlayScene() {
   if (!error_.empty()) return false;
-  GameConstants::IsDemo = true;  // no menu, no hint over the slime
+  context_.constants.IsDemo = true;  // no menu, no hint over the slime
   if (const engine::LoadResult loaded = engine_.loadScene(root_ / "content/scenes/play.json"); !loaded) {
     error_ = loaded.error;
     return false;
   }
   frame();
-  Slimer* s = Slimer::instance;
+  Slimer* s = context_.slimer;
   if (!s || s->slimeData.empty()) {
     error_ = "the play scene has no slime controller or no built-in slimes";
     return false;

@@ -22,7 +22,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/create/manage_stir_ingredients.h"
 #include "game/create/spot_shader.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/hue.h"
 #include "game/sim/slimer.h"
@@ -52,7 +52,6 @@ void Show(GameObject* o, bool on) {
   if (o) o->setActive(on);
 }
 
-ManageStirIngredients* Ingredients() { return ManageStirIngredients::instance; }
 
 // A small bounce: extra velocity of 0.2 along z for one body vertex.
 void Nudge(Slimer& s, int vertex) {
@@ -80,27 +79,26 @@ constexpr ProtoBase kProtoBases[] = {
 // Plumbing
 
 SlimeCreate& SlimeCreate::For(Slimer& slimer) {
-  if (instance && &instance->scene() == &slimer.scene() && !instance->gameObject().destroyRequested()) return *instance;
   if (auto* c = slimer.gameObject().getComponent<SlimeCreate>()) return *c;
   auto* c = slimer.gameObject().addComponent<SlimeCreate>();
-  instance = c;
+  if (slimer.context) c->SetContext(*slimer.context);
   return *c;
 }
 
-void SlimeCreate::onCreate() { instance = this; }
-
-void SlimeCreate::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
 Slimer* SlimeCreate::S() const {
-  Slimer* s = Slimer::instance;
+  Slimer* s = context ? context->slimer : nullptr;
   if (!s) engine::log::error("SlimeCreate: no slime controller in the scene");
   return s;
 }
 
+ManageStirIngredients* SlimeCreate::Ingredients() const {
+  Slimer* s = context ? context->slimer : nullptr;
+  ManageStirIngredients* m = s ? s->gameObject().getComponent<ManageStirIngredients>() : nullptr;
+  return m ? m : ManageStirIngredients::instance;
+}
+
 GameObject* SlimeCreate::Panel(const char* name) const {
-  Slimer* s = Slimer::instance;
+  Slimer* s = context ? context->slimer : nullptr;
   GameObject* root = s && s->CreatePanel ? scene().resolve(s->CreatePanel) : nullptr;
   return root ? GameUtils::FindDeepChild(root, name) : nullptr;
 }
@@ -108,20 +106,20 @@ GameObject* SlimeCreate::Panel(const char* name) const {
 void SlimeCreate::ShowPanel(const char* name, bool on) const { Show(Panel(name), on); }
 
 void SlimeCreate::SetStirBar(float v) const {
-  Slimer* s = Slimer::instance;
+  Slimer* s = context ? context->slimer : nullptr;
   if (GameObject* o = s && s->StirSlider ? scene().resolve(s->StirSlider) : nullptr)
     if (auto* bar = o->getComponent<engine::ui::Slider>()) bar->setValue(v);
 }
 
 float SlimeCreate::StirBar() const {
-  Slimer* s = Slimer::instance;
+  Slimer* s = context ? context->slimer : nullptr;
   if (GameObject* o = s && s->StirSlider ? scene().resolve(s->StirSlider) : nullptr)
     if (auto* bar = o->getComponent<engine::ui::Slider>()) return bar->value;
   return 0;
 }
 
 void SlimeCreate::ShowHint(bool on) const {
-  Slimer* s = Slimer::instance;
+  Slimer* s = context ? context->slimer : nullptr;
   if (s && s->CreateStirExamplePanel) Show(scene().resolve(s->CreateStirExamplePanel), on);
 }
 
@@ -328,7 +326,7 @@ void SlimeCreate::ShowDoneMessage(const std::string& text) const {
 }
 
 CreateSaveResult SlimeCreate::SaveCreated() {
-  Slimer& s = *Slimer::instance;
+  Slimer& s = *context->slimer;
   const std::filesystem::path file = SlimeStorage::GetPersistentFname(s.slimeName);
   const std::filesystem::path icon = SlimeStorage::GetPersistentIconFname(s.slimeName);
   std::error_code ec;
@@ -421,7 +419,7 @@ void SlimeCreate::OnCreateCancel() {
 
 void SlimeCreate::RestorePlayableSlime() {
   // The player gets back the slime they had, in place, with its own settings and objects.
-  Slimer& s = *Slimer::instance;
+  Slimer& s = *context->slimer;
   SlimeCollection& collection = SlimeCollection::For(s);
   if (slimeBeforeCreate_.empty() || !collection.ChangeSlime(slimeBeforeCreate_)) {
     const int i = std::clamp(s.currentSlime, 0, std::max(0, static_cast<int>(s.slimeData.size()) - 1));
@@ -438,7 +436,7 @@ void SlimeCreate::RestorePlayableSlime() {
 // The stirs
 
 engine::Sequence SlimeCreate::CreateProtoWithAnimation(std::string slimename, float duration) {
-  Slimer& s = *Slimer::instance;
+  Slimer& s = *context->slimer;
   SlimeCollection& collection = SlimeCollection::For(s);
   const auto stirring = [&s] { return s.isFingerActive; };
   // 1, 2.
@@ -540,7 +538,7 @@ engine::Sequence SlimeCreate::CreateProtoWithAnimation(std::string slimename, fl
 }
 
 engine::Sequence SlimeCreate::CreateColorWithAnimation(float hue, float duration, float S, float V) {
-  Slimer& s = *Slimer::instance;
+  Slimer& s = *context->slimer;
   const auto stirring = [&s] { return s.isFingerActive; };
   // 1.
   const float speed = s.physicsSpeed;
@@ -633,7 +631,7 @@ engine::Sequence SlimeCreate::CreateColorWithAnimation(float hue, float duration
 }
 
 engine::Sequence SlimeCreate::CreateChildObjectsWithAnimation(std::string childname, int frames, bool autoColor) {
-  Slimer& s = *Slimer::instance;
+  Slimer& s = *context->slimer;
   const auto stirring = [&s] { return s.isFingerActive; };
   // 1.
   ShowPanel("CreateChildrenPanel", false);
@@ -732,8 +730,8 @@ void SlimeCreate::describe(engine::ComponentInfo& info) {
       .operation("OnCreateCancelKeep", &SlimeCreate::OnCreateCancelKeep);
 }
 
-void RegisterCreateComponents(engine::Registry& registry) {
-  registry.add<SlimeCreate>("SlimeCreate");
+void RegisterCreateComponents(engine::Registry& registry, GameContext& context) {
+  AddGameComponent<SlimeCreate>(registry, "SlimeCreate", context);
   registry.add<ManageStirIngredients>("ManageStirIngredients");
   EnsureSpotShader();
 }

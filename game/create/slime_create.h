@@ -16,6 +16,7 @@
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/core/sequence.h"
+#include "game/context/game_context.h"
 
 namespace engine::ui {
 class Image;
@@ -24,6 +25,7 @@ class Image;
 namespace game {
 
 class Slimer;
+class ManageStirIngredients;
 
 /// What the last save of a created slime did.
 struct CreateSaveResult {
@@ -33,14 +35,15 @@ struct CreateSaveResult {
 
 class SlimeCreate : public engine::Component {
  public:
-  static inline SlimeCreate* instance = nullptr;  // set on creation
+  /// Handed over at registration: the create workflow reaches the controller through it.
+  GameContext* context = nullptr;
+  void SetContext(GameContext& c) { context = &c; }
 
   int stirFramesPerChildBuild = 300;  // frames over which the children stir spreads the build
   float stirDuration = 10;            // seconds of stirring of the base and colour stirs
   int defaultChildCount = 300;        // embedded objects until the count control is moved
 
-  /// The create component of the controller: the scene's instance, else the one on its object
-  /// (made when missing).
+  /// The create component on the controller's object (made, with its context, when missing).
   static SlimeCreate& For(Slimer& slimer);
 
   // ---- handlers of the create panel ----
@@ -80,13 +83,12 @@ class SlimeCreate : public engine::Component {
   /// The result of the last OnCreateDone.
   const CreateSaveResult& lastSave() const { return lastSave_; }
 
-  void onCreate() override;
-  void onDestroy() override;
   void update() override;
   static void describe(engine::ComponentInfo& info);
 
  private:
   Slimer* S() const;
+  ManageStirIngredients* Ingredients() const;
   engine::GameObject* Panel(const char* name) const;
   void ShowPanel(const char* name, bool on) const;
   void SetStirBar(float v) const;
@@ -107,7 +109,8 @@ class SlimeCreate : public engine::Component {
   CreateSaveResult lastSave_;
 };
 
-/// Registers the create workflow's components ("SlimeCreate", "ManageStirIngredients").
-void RegisterCreateComponents(engine::Registry& registry);
+/// Registers the create workflow's components ("SlimeCreate", "ManageStirIngredients"); the
+/// workflow gets `context`.
+void RegisterCreateComponents(engine::Registry& registry, GameContext& context);
 
 }  // namespace game

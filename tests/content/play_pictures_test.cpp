@@ -19,7 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
@@ -34,13 +34,14 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) GTEST_SKIP() << "no headless GL context";
   engine::services().resetToDefaults();
+  game::GameContext context;
   engine::Engine eng({.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 1});
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  eng.registry().add<game::SlimePager>("SlimePager");
-  game::RegisterCollectionComponents(eng.registry());
-  game::RegisterCreateComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());
   game::RegisterSlimeShader(render.renderer().shaders());
@@ -49,7 +50,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   engine::components::setInput(&input);
   const engine::PixelSize screen = platform->screenSize();
   engine::components::Camera::setScreenSize(screen);
-  game::GameConstants::IsDemo = true;
+  context.constants.IsDemo = true;
   std::vector<engine::TouchEvent> pending;
   bool drawing = false;
   eng.setHooks({.input =

@@ -26,7 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "tests/support/play_scene.h"

@@ -55,6 +55,7 @@ TEST(SceneContent, GeneratedFilesAreCurrent) {
 }
 
 struct PlayCanvas : ::testing::Test {
+  game::GameContext context;
   engine::Engine engine;
   engine::PixelSize screen{1080, 1920};
   GameObject* canvas = nullptr;
@@ -63,8 +64,8 @@ struct PlayCanvas : ::testing::Test {
   void SetUp() override {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine.registry());
-    game::RegisterCreateComponents(engine.registry());
+    game::RegisterCollectionComponents(engine.registry(), context);
+    game::RegisterCreateComponents(engine.registry(), context);
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
         {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}}}},

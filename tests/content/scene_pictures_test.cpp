@@ -55,6 +55,7 @@ struct Shot {
 
 struct Pictures : ::testing::Test {
   static inline std::unique_ptr<engine::Platform> platform;
+  game::GameContext context;
   std::unique_ptr<engine::Engine> engine;
   engine::PixelSize screen{540, 960};
 
@@ -75,8 +76,8 @@ struct Pictures : ::testing::Test {
     engine::ui::registerComponents(engine->registry());
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine->registry());
-    game::RegisterCreateComponents(engine->registry());
+    game::RegisterCollectionComponents(engine->registry(), context);
+    game::RegisterCreateComponents(engine->registry(), context);
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();

@@ -11,8 +11,8 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
-#include "game/data/apply/slime_apply.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_apply.h"
+#include "game/play/slime_pager.h"
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -45,21 +45,19 @@ PlayScene::PlayScene(PlaySceneOptions o)
     engine::log::errorf("PlayScene: no file services in {}", data.string());
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  if (o.definitions) game::RegisterDataApply(eng.registry());
-  else eng.registry().add<game::SlimePager>("SlimePager");
-  game::RegisterCollectionComponents(eng.registry());
-  game::RegisterCreateComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  if (o.definitions) game::RegisterDataApply(eng.registry(), context);
+  else game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   engine::components::setInput(&input);
   engine::components::Camera::setScreenSize(o.screen);
-  game::GameConstants::IsDemo = true;  // no menu, no hint over the slime
   if (o.load && Load()) Frame();
 }
 
 PlayScene::~PlayScene() {
   eng.scene().clearAll();
   engine::components::setInput(nullptr);
-  if (!options.definitions) game::Slimer::applyDefinitionHook = nullptr;
   if (options.dataFolder) {
     engine::services().resetToDefaults();
     engine::setFolders({});
@@ -97,8 +95,8 @@ engine::InputFrame PlayScene::Touch(engine::TouchPhase phase, float x, float y) 
 
 engine::GameObject* PlayScene::Find(std::string_view name) { return eng.scene().find(name); }
 
-game::Slimer& PlayScene::S() { return *game::Slimer::instance; }
+game::Slimer& PlayScene::S() { return *context.slimer; }
 
-game::SlimeCollection& PlayScene::C() { return *game::SlimeCollection::instance; }
+game::SlimeCollection& PlayScene::C() { return *static_cast<game::SlimeCollection*>(context.catalogue); }
 
 }  // namespace support

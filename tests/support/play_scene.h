@@ -18,6 +18,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "game/context/game_context.h"
 
 namespace game {
 class Slimer;
@@ -59,6 +60,9 @@ class PlayScene {
   game::Slimer& S();
   game::SlimeCollection& C();
 
+  /// The context the game's components were registered with; a test may install or replace
+  /// parts (a rating dialog, a fake wallet) before it loads the scene.
+  game::GameContext context;
   const PlaySceneOptions options;
   std::filesystem::path data;                         // the data folder (dataFolder only)
   std::unique_ptr<engine::AudioDevice> audio;

@@ -23,7 +23,8 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
+#include "game/context/game_context.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
@@ -41,6 +42,7 @@ engine::Platform* platform() {
 
 struct Play {
   std::filesystem::path data = std::filesystem::temp_directory_path() / "slime-bench-create";
+  game::GameContext context;
   engine::Engine eng{{.resourceRoot = kContent + "/resources", .seed = 1}};
   engine::components::RenderSystem render;
   engine::Input input;
@@ -54,10 +56,10 @@ struct Play {
     engine::services().resetToDefaults();
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
-    game::RegisterSimComponents(eng.registry());
-    game::RegisterDataApply(eng.registry());
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterCreateComponents(eng.registry());
+    game::RegisterSimComponents(eng.registry(), context);
+    game::RegisterDataApply(eng.registry(), context);
+    game::RegisterCollectionComponents(eng.registry(), context);
+    game::RegisterCreateComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
     if (!platform() || !render.init()) return;
@@ -66,10 +68,9 @@ struct Play {
                     render.render(eng.scene(), kScreen);
                     engine::ui::draw(eng.scene(), kScreen);
                   }});
-    game::GameConstants::IsDemo = true;
     ok = eng.loadScene(kContent + "/scenes/play.json").ok;
     if (ok) Frame(engine::TouchPhase::Down);
-    ok = ok && game::Slimer::instance;
+    ok = ok && context.slimer;
   }
   ~Play() {
     eng.scene().clearAll();
@@ -90,7 +91,7 @@ struct Play {
     eng.frame(0.025);
     glFinish();
   }
-  game::Slimer& S() { return *game::Slimer::instance; }
+  game::Slimer& S() { return *context.slimer; }
   game::SlimeCreate& Create() { return game::SlimeCreate::For(S()); }
 };
 

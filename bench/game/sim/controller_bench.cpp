@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/hue.h"
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"

@@ -26,7 +26,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"

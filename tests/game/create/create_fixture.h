@@ -33,7 +33,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/create/manage_stir_ingredients.h"
 #include "game/create/slime_create.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "game/util/scene_utils.h"
@@ -65,7 +65,7 @@ struct CreateScene {
     if (!scene.Load()) return false;
     Frame();
     Frame();
-    return Slimer::instance && Slimer::instance->startupComplete;
+    return scene.context.slimer && scene.context.slimer->startupComplete;
   }
   void Frame(std::vector<engine::TouchEvent> touches = {}) { scene.FrameWith(std::move(touches)); }
   void Idle(int frames) {
@@ -88,7 +88,7 @@ struct CreateScene {
     while (!script.source->finished()) scene.Frame(script.source->poll());
   }
 
-  Slimer& S() { return *Slimer::instance; }
+  Slimer& S() { return *scene.context.slimer; }
   SlimeCreate& Create() { return SlimeCreate::For(S()); }
   SlimeCollection& C() { return SlimeCollection::For(S()); }
   engine::GameObject* Find(const char* name) { return GameUtils::FindDeepChild(eng.scene().resolve(S().canvas), name); }

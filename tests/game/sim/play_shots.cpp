@@ -21,7 +21,7 @@
 #include "engine/platform/platform.h"
 #include "engine/services/folders.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
@@ -50,13 +50,14 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) last = std::max(last, *frames.insert(std::atol(argv[i])).first);
 
   const std::filesystem::path content = engine::contentFolder();
+  game::GameContext context;
   engine::Engine eng({.resourceRoot = content / "resources", .seed = 1});
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  eng.registry().add<game::SlimePager>("SlimePager");
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterCreateComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;

@@ -1,6 +1,6 @@
 // The play scene loaded headless: start-up, a scripted press and swipe, play mode, the hue step
 // and the batched build of embedded objects, through the real components and scene file.
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/slimer.h"
 
 #include <algorithm>

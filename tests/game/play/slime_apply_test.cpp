@@ -1,6 +1,6 @@
 // Capture and apply against the controller of the play scene, loaded headless with the real
 // components, the built-in catalogue and its resources.
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/data/slime_json.h"
 #include "game/sim/sim_components.h"
 #include "tests/support/play_scene.h"
