@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "engine/core/log.h"
 #include "game/collection/catalogue.h"
@@ -30,6 +31,7 @@ std::filesystem::path ScriptWithLabel(const std::filesystem::path& folder, const
 struct LabelRow {
   const char* label;
 };
+void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.label; }
 
 class CreateClassicScript : public ::testing::TestWithParam<LabelRow> {};
 
@@ -105,6 +107,8 @@ struct CancelRow {
   bool colour;                        // a colour was chosen
   const char* child;
 };
+
+void PrintTo(const CancelRow& r, std::ostream* os) { *os << r.name; }
 
 class CancelAtEveryStep : public ::testing::TestWithParam<CancelRow> {};
 
