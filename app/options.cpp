@@ -69,6 +69,13 @@ void addRenderOptions(CLI::App& cli, AppOptions& o) {
 void addInputOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--script", o.script, "Touch script (JSON Lines, one line per frame) to play instead of live input");
   cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
+  cli.add_option("--sim-worker", o.simWorkerSpec,
+                 "on|off: part of the slime simulation on a second thread (kept as the setting)");
+}
+
+void addPhotoOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--pictures-dir", o.picturesDir, "Folder of pictures the picture picker lists (default: XDG pictures folder)");
+  cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
 }
 
 namespace {
@@ -87,6 +94,13 @@ bool finishOptions(AppOptions& o) {
     }
     o.screenshots.push_back(*r);
   }
+  if (!o.simWorkerSpec.empty()) {
+    if (o.simWorkerSpec != "on" && o.simWorkerSpec != "off") {
+      std::fprintf(stderr, "--sim-worker expects on or off, got \"%s\"\n", o.simWorkerSpec.c_str());
+      return false;
+    }
+    o.simWorker = o.simWorkerSpec == "on";
+  }
   return true;
 }
 
@@ -98,6 +112,7 @@ void describeCommandLine(CLI::App& cli, AppOptions& options) {
   addCoreOptions(cli, options);
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
+  addPhotoOptions(cli, options);
 }
 
 ParsedOptions parseCommandLine(int argc, char** argv) {

@@ -22,8 +22,10 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
+#include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
 
 namespace app {
@@ -64,6 +66,32 @@ int pacedFrameRate(engine::Engine& eng) {
   return fps > 0 ? fps : 60;
 }
 
+/// Decides, for a window, whether a frame is drawn: a frame is drawn when the scene asks for it
+/// (something on screen changes), while a touch is down and for a moment after an event; at rest
+/// the last picture stays on screen, refreshed every ten seconds (with a software renderer one
+/// picture costs far more than a frame of the simulation).
+class RedrawPolicy {
+ public:
+  static constexpr double kAfterEventSeconds = 0.25;  // an event's effects may show a few frames late
+  static constexpr double kHeartbeatSeconds = 10.0;   // the longest a picture stays unrefreshed
+
+  bool shouldDraw(engine::Engine& eng, const engine::Platform& platform, const engine::Input& input) {
+    const double now = platform.time();
+    const std::uint64_t events = platform.eventCount(), requests = eng.scene().redrawRequests();
+    const bool asked = requests != requests_ || !input.touches().touches().empty();
+    if (events != events_) lastEvent_ = now;
+    events_ = events;
+    requests_ = requests;
+    if (!asked && now - lastEvent_ >= kAfterEventSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
+    lastDraw_ = now;
+    return true;
+  }
+
+ private:
+  std::uint64_t events_ = 0, requests_ = 0;
+  double lastEvent_ = 0, lastDraw_ = -1e9;
+};
+
 int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
                                 .recordGif = options.recordGif,
@@ -73,6 +101,10 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
       engine::log::warningf("--screenshot {}: the run ends after frame {}", s.frame, options.frames);
 
   float dt = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
+  // Headless runs and captures draw every frame; a window at rest stops redrawing.
+  const bool drawEveryFrame = options.headless || capture.active();
+  RedrawPolicy redraw;
+  bool drawn = true;
   eng.setHooks({
       .input =
           [&] {
@@ -81,6 +113,8 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
           },
       .render =
           [&] {
+            drawn = drawEveryFrame || redraw.shouldDraw(eng, *p.platform, p.input);
+            if (!drawn) return;
             const engine::PixelSize screen = p.platform->screenSize();
             p.render->render(eng.scene(), screen);
           },
@@ -104,8 +138,12 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
     eng.frame(dt);
-    capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
-    p.platform->present();
+    if (drawn) {
+      capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
+      p.platform->present();
+    } else {
+      p.platform->skipPresent();
+    }
     p.audio->advance(dt);
     if (auto c = eng.quitRequested()) {
       code = *c;
@@ -151,7 +189,11 @@ int run(const AppOptions& options) {
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
   engine::log::infof("Content from {}", engine::contentFolder().string());
+  if (options.simWorker)
+    engine::services().preferences().setInt(game::Slimer::kSimWorkerKey, *options.simWorker ? 1 : 0);
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
+  engine::services().setPhotos(
+      std::make_unique<engine::DesktopPhotoSource>(engine::picturesFolder(options.picturesDir), options.photo));
 
   // Where the game's parts meet; it outlives the engine and so every scene object.
   game::GameContext context;
@@ -203,6 +245,13 @@ int run(const AppOptions& options) {
     p.platform->addSdlEventListener([raw](const SDL_Event& e) { raw->handleEvent(e); });
     p.input.setSource(std::move(sdl));
   }
+  // A picture dropped on the window answers the open picker (or the next picture request).
+  p.platform->addSdlEventListener([](const SDL_Event& e) {
+    if (e.type != SDL_DROPFILE || !e.drop.file) return;
+    if (auto* photos = dynamic_cast<engine::DesktopPhotoSource*>(&engine::services().photos()))
+      photos->dropFile(e.drop.file);
+    SDL_free(e.drop.file);
+  });
   p.input.touches().setScreenToScene([](Vec2 screen, float distance) {
     auto* cam = engine::components::Camera::main();
     return cam ? cam->screenToWorldPoint({screen.x, screen.y, distance}) : Vec3{screen.x, screen.y, distance};

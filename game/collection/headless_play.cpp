@@ -7,6 +7,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
+#include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
@@ -27,6 +28,7 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterDataApply(engine_.registry(), context_);
   RegisterCollectionComponents(engine_.registry(), context_);
   game::RegisterCreateComponents(engine_.registry(), context_);
+  RegisterPhotoComponents(engine_.registry(), context_);
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});
   if (!platform_) {

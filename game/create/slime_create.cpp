@@ -214,10 +214,6 @@ void SlimeCreate::OnCreateProto(const std::string& name) {
 
 void SlimeCreate::OnCreateProtoNoOverride(const std::string& name) { CreateProto(name, false); }
 
-void SlimeCreate::OnCreateGreenscreen() {
-  engine::log::info("SlimeCreate: the photo choice is not wired yet (OnCreateGreenscreen)");
-}
-
 void SlimeCreate::CreateProto(const std::string& name, bool allowChildOverride) {
   Slimer* s = S();
   if (!s || !s->isCreateActive) return;
@@ -715,7 +711,6 @@ void SlimeCreate::describe(engine::ComponentInfo& info) {
       .operation("OnCreateStart", &SlimeCreate::OnCreateStart)
       .operation("OnCreateProto", &SlimeCreate::OnCreateProto)
       .operation("OnCreateProtoNoOverride", &SlimeCreate::OnCreateProtoNoOverride)
-      .operation("OnCreateGreenscreen", &SlimeCreate::OnCreateGreenscreen)
       .operation("OnCreateColor", static_cast<void (SlimeCreate::*)(engine::ui::Image*)>(&SlimeCreate::OnCreateColor))
       .operation("OnCreateChildren", static_cast<void (SlimeCreate::*)(const std::string&)>(&SlimeCreate::OnCreateChildren))
       .operation("OnCreateChildrenAutoColor", &SlimeCreate::OnCreateChildrenAutoColor)

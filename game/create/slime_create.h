@@ -50,8 +50,6 @@ class SlimeCreate : public engine::Component {
   void OnCreateStart();
   void OnCreateProto(const std::string& name);
   void OnCreateProtoNoOverride(const std::string& name);
-  /// The photo choice: logged until the photo path is built.
-  void OnCreateGreenscreen();
   void OnCreateColor(engine::ui::Image* swatch);
   void OnCreateChildren(const std::string& name);
   void OnCreateChildrenAutoColor(const std::string& name);

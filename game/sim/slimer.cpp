@@ -323,6 +323,8 @@ void Slimer::StartUp() {
   // 12. Credits and version keys.
   engine::Preferences& prefs = engine::services().preferences();
   credits = lastPopCredits = prefs.getInt("credits", 0);
+  // The kernel's worker thread, unless the setting turns it off.
+  kernel_.SetWorkerEnabled(prefs.getInt(kSimWorkerKey, 1) != 0);
   ApplyVersionKeys(prefs, [this](int n) { AddCredits(n); });
 
   // 13. Bowl blockers follow the screen's shape.
@@ -471,7 +473,7 @@ void Slimer::ChangeTextureHueSaturation(float hue, float saturation) {
   reusablePixels.resize(pixels * 4);
   RecolourPixels(defaultHSVs, HueShift(hue, defaultTextureHue), hue == -1.f, saturation, reusablePixels);
   const auto t1 = std::chrono::steady_clock::now();
-  engine::log::infof(">>>> hsv: {}", std::chrono::duration<double>(t1 - t0).count());
+  engine::log::debugf(">>>> hsv: {}", std::chrono::duration<double>(t1 - t0).count());
   engine::Image img;
   img.width = tex->width();
   img.height = tex->height();
@@ -479,8 +481,8 @@ void Slimer::ChangeTextureHueSaturation(float hue, float saturation) {
   tex->setPixels(std::move(img));
   currentTextureHue = hue;
   const auto t2 = std::chrono::steady_clock::now();
-  engine::log::infof(">>>> Apply: {}", std::chrono::duration<double>(t2 - t1).count());
-  engine::log::infof(">>>> Total: {}", std::chrono::duration<double>(t2 - t0).count());
+  engine::log::debugf(">>>> Apply: {}", std::chrono::duration<double>(t2 - t1).count());
+  engine::log::debugf(">>>> Total: {}", std::chrono::duration<double>(t2 - t0).count());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -713,12 +715,22 @@ void Slimer::ApplyEvents() {
   }
 }
 
+bool Slimer::MovedSinceDrawn() const {
+  const std::span<const Vec3> now = newPos();
+  if (drawnPos_.size() != now.size()) return true;
+  float most = 0.f;
+  for (size_t i = 0; i < now.size(); ++i) {
+    const Vec3 d = now[i] - drawnPos_[i];
+    most = std::max(most, std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))));
+  }
+  return !(most <= kRestDistance);
+}
+
 void Slimer::UploadMesh(bool uvsChanged) {
   if (!mesh) return;
-  mesh->setVertices(newPos());
+  mesh->setVertices(newPos());  // also the bounds: one pass
   mesh->setNormals(kernel_.state().normals);
   if (uvsChanged) mesh->setUVs(uvs());
-  mesh->recalculateBounds();
 }
 
 void Slimer::FrameStep() {
@@ -735,6 +747,7 @@ void Slimer::FrameStep() {
     if (GameObject* si = Obj(ShareImage))
       if (auto* img = si->getComponent<engine::ui::Image>()) img->setTexture(tx);
     shareImages.push_back(tx);
+    scene().requestRedraw();
   }
 
   // 3. Frozen outside play mode.
@@ -773,6 +786,12 @@ void Slimer::FrameStep() {
   targetSlimeMoveAudioVol = std::max(targetSlimeMoveAudioVol, result.targetSlimeMoveAudioVol);
   isFingerActive = result.isFingerActive;
   ApplyEvents();
+  // A body that moved since it was last asked to be drawn (or is touched, or changed by an
+  // event) is drawn again; at rest the window stops redrawing.
+  if (MovedSinceDrawn() || !touches_.empty() || demo || !kernel_.events().List().empty()) {
+    drawnPos_.assign(newPos().begin(), newPos().end());
+    scene().requestRedraw();
+  }
 
   // 16. Movement credits.
   CalculateCredits(result.movementTotal);
@@ -798,7 +817,10 @@ void Slimer::FrameStep() {
     if (const auto& tex = r->material()->mainTexture(); tex && tex.get() != analysedTexture_) AnalyseTexture();
   }
   const float h = overrideTextureHue ? textureHue : defaultTextureHue;
-  if (h != currentTextureHue) ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
+  if (h != currentTextureHue) {
+    ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
+    scene().requestRedraw();
+  }
 
   // 19, 20.
   UpdateChildSlimes();

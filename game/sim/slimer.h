@@ -59,6 +59,8 @@ class Slimer : public engine::Component {
   static constexpr float CURRENT_VERSION = 2.0f;          // stored under "appVersion"
   static constexpr int GIF_FRAME_DELAY_MS = 200;          // recording frame delay
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
+  static constexpr const char* kSimWorkerKey = "SimWorker";
+  static constexpr float kRestDistance = 0.005f;  // body units (about 0.3 px): a smaller move is not redrawn  // setting: 0 keeps the kernel on one thread
 
   // ---- shared fields ----
   /// The controller last created, for tools and tests; the game's parts reach it through the
@@ -274,6 +276,9 @@ class Slimer : public engine::Component {
   const GameContext& Ctx() const;
 
   sim::Kernel kernel_;
+  std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn
+  /// Whether a vertex moved more than kRestDistance since drawnPos_.
+  bool MovedSinceDrawn() const;
   sim::Profile profile_;
   std::vector<sim::Touch> touches_;      // this frame's touches in body space (reused)
   std::vector<uint32_t> meshTris_;       // kernel triangles for the mesh

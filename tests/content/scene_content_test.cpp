@@ -24,6 +24,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
+#include "game/create/games_manager.h"
 #include "tools/scene-gen/scene_gen.h"
 
 namespace {
@@ -66,9 +67,10 @@ struct PlayCanvas : ::testing::Test {
     engine.registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine.registry(), context);
     game::RegisterCreateComponents(engine.registry(), context);
+    game::RegisterPhotoComponents(engine.registry(), context);
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

@@ -25,6 +25,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
+#include "game/create/games_manager.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ struct Pictures : ::testing::Test {
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
     game::RegisterCreateComponents(engine->registry(), context);
+    game::RegisterPhotoComponents(engine->registry(), context);
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
@@ -90,7 +92,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -221,6 +223,8 @@ TEST_F(Pictures, SelectionAndCreatePanels) {
       {"create-done", {"CreatePanel", "CreateDonePanel", "LabelBackground"}, true},
       {"greenscreen", {"GreenScreenOnboardPanel"}, false},
       {"games", {"GamesPanel"}, false},
+      {"photo-picker", {"PhotoPickerPanel", "PickerNoteText"}, false},
+      {"photo-error", {"PhotoErrorPanel"}, false},
   });
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/slime_create.h"
+#include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/play/slime_pager.h"
 #include "game/data/slime_data.h"
@@ -50,6 +51,7 @@ PlayScene::PlayScene(PlaySceneOptions o)
   else game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
   game::RegisterCreateComponents(eng.registry(), context);
+  game::RegisterPhotoComponents(eng.registry(), context);
   engine::components::setInput(&input);
   engine::components::Camera::setScreenSize(o.screen);
   if (o.load && Load()) Frame();
