@@ -74,8 +74,13 @@ void addInputOptions(CLI::App& cli, AppOptions& o) {
 }
 
 void addPhotoOptions(CLI::App& cli, AppOptions& o) {
-  cli.add_option("--pictures-dir", o.picturesDir, "Folder of pictures the picture picker lists (default: XDG pictures folder)");
+  cli.add_option("--pictures-dir", o.picturesDir, "Pictures folder: what the picture picker lists and where shares are saved (default: XDG pictures folder, else ~/Pictures)");
   cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
+}
+
+void addAdOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--ads", o.ads, "Advertising: house (the toy's own offline ads), none, or unavailable (no network)")
+      ->check(CLI::IsMember({"house", "none", "unavailable"}));
 }
 
 namespace {
@@ -113,6 +118,7 @@ void describeCommandLine(CLI::App& cli, AppOptions& options) {
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
   addPhotoOptions(cli, options);
+  addAdOptions(cli, options);
 }
 
 ParsedOptions parseCommandLine(int argc, char** argv) {

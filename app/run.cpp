@@ -20,11 +20,13 @@
 #include "engine/input/sdl_touch_source.h"
 #include "engine/platform/capture.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl_clipboard.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
 #include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "game/ads/house_ads.h"
 #include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
 
@@ -179,6 +181,7 @@ int run(const AppOptions& options) {
   fo.dataDir = options.dataDir;
   fo.appFilesDir = options.appFiles;
   fo.authoring = options.authoring;
+  fo.picturesDir = options.picturesDir;
   engine::FoldersResult folders = engine::resolveFolders(fo);
   if (!folders) {
     std::fprintf(stderr, "slime: %s\n", folders.error.c_str());
@@ -236,6 +239,11 @@ int run(const AppOptions& options) {
   p.audio = engine::AudioDevice::open(ad);
   // A window rumbles a haptic device where SDL finds one; headless runs keep the logging vibrator.
   if (!options.headless) engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
+  // A window hands files to the desktop; headless runs log what they would launch or copy.
+  if (!options.headless) {
+    engine::services().setLauncher(std::make_unique<engine::XdgOpenLauncher>());
+    engine::services().setClipboard(std::make_unique<engine::SdlClipboard>());
+  }
 
   if (script) {
     p.input.setSource(std::move(script));
@@ -260,11 +268,21 @@ int run(const AppOptions& options) {
   p.ui = uiHooks();
   engine::components::Camera::setScreenSize(p.platform->screenSize());
 
+  // The advertising provider: the option, else the player's setting, else the house ads.
+  const std::string adsChoice = !options.ads.empty() ? options.ads
+                                                     : engine::services().preferences().getString(game::ADS_SETTING_KEY, "house");
+  if (!game::InstallAdProvider(adsChoice, eng, options.seed)) {
+    engine::log::warningf("Unknown advertising setting \"{}\"; using house ads", adsChoice);
+    game::InstallAdProvider("house", eng, options.seed);
+  }
+
   int code = 0;
   // The launch scene hands over to the play scene once its consent flow exists; until then the
   // program starts in the play scene.
   constexpr int kFirstScene = 1;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
+  // Until the launch scene initialises the advertising, a run that starts in the play scene does.
+  engine::services().ads().initialize();
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;
@@ -272,7 +290,9 @@ int run(const AppOptions& options) {
     code = frameLoop(eng, p, options);
   }
 
-  // Scene objects go while the context and the audio device still exist.
+  // The provider lets go of the scene first; scene objects go while the context and the audio
+  // device still exist.
+  engine::services().setAds(nullptr);
   eng.scene().clearAll();
   eng.resources().clear();
   eng.setHooks({});
@@ -289,6 +309,7 @@ int run(const AppOptions& options) {
   p.audio.reset();
   p.input.setSource(nullptr);  // the SDL source lets go of its sensor before SDL shuts down
   if (!options.headless) engine::services().setVibrator(nullptr);  // closes the haptic device while SDL runs
+  if (!options.headless) engine::services().setClipboard(nullptr);
   p.platform.reset();
   game::GameUtils::SetFrameDurationSource(nullptr);
   gEngine = nullptr;

@@ -104,6 +104,7 @@ void Slimer::onCreate() {
 }
 
 void Slimer::onDestroy() {
+  FinishPendingShare();
   if (instance == this) instance = nullptr;
   if (context && context->slimer == this) context->slimer = nullptr;
 }
@@ -880,7 +881,11 @@ void Slimer::describe(engine::ComponentInfo& info) {
       .operation("OnFilenameInputEndEdit", &Slimer::OnFilenameInputEndEdit)
       .operation("SetData", &Slimer::SetData)
       .operation("ChangeSlimeAudio", &Slimer::ChangeSlimeAudio)
-      .operation("Init", &Slimer::Init);
+      .operation("Init", &Slimer::Init)
+      .operation("OnShowShare", &Slimer::OnShowShare)
+      .operation("OnShareRecording", &Slimer::OnShareRecording)
+      .operation("RecordShareHandler", &Slimer::RecordShareHandler)
+      .operation("OnShareClose", &Slimer::OnShareClose);
 }
 
 }  // namespace game
