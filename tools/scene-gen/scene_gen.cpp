@@ -382,7 +382,7 @@ Node recPanel() {
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
   p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconAddPhoto, "",
                bind(kSlime, "GamesManager", "ShowGamesPanel")));
-  p.add(button("ScreenShotButton", at(1, 1, -110, -392, 112, 112), Style::Plain, Shape::Icon, kIconCamera, "",
+  p.add(button("ScreenShotButton", at(0, 1, 110, -256, 112, 112), Style::Plain, Shape::Icon, kIconCamera, "",
                bind(kSlime, "GeneralScript", "OnScreenShotButton")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
