@@ -3,6 +3,7 @@
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
@@ -16,6 +17,7 @@ void registerComponents(engine::Registry& registry, game::GameContext& context) 
   game::RegisterSimComponents(registry, context);
   game::RegisterDataApply(registry, context);
   game::RegisterCollectionComponents(registry, context);
+  game::RegisterCreateComponents(registry, context);
   game::RegisterPhotoComponents(registry, context);
 }
 

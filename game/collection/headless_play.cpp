@@ -6,6 +6,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/data/slime_data.h"
@@ -26,6 +27,7 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterSimComponents(engine_.registry(), context_);
   RegisterDataApply(engine_.registry(), context_);
   RegisterCollectionComponents(engine_.registry(), context_);
+  game::RegisterCreateComponents(engine_.registry(), context_);
   RegisterPhotoComponents(engine_.registry(), context_);
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});

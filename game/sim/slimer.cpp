@@ -615,6 +615,26 @@ int Slimer::GetRoundedFPS() const { return RoundedFPS(avgFrameDuration); }
 
 void Slimer::DisableFingers() { engine::components::input().touches().disableFingers(); }
 
+void Slimer::InitCreateStirPanel(bool isActive, const std::string& titleObjName) {
+  GameObject* panel = GameUtils::FindDeepChild(Obj(CreatePanel), "StirSlimePanel");
+  if (!panel) return;
+  panel->setActive(isActive);
+  if (GameObject* titles = GameUtils::FindDeepChild(panel, "Titles"))
+    for (GameObject* t : titles->children()) t->setActive(t->name() == titleObjName);
+}
+
+void Slimer::OnCreateColor(float hue, float saturation) {
+  overrideTextureHue = true;
+  textureHue = hue;
+  ChangeTextureHueSaturation(hue, saturation);
+}
+
+void Slimer::OnFilenameInputEndEdit(const std::string& text) {
+  engine::log::info("fname = " + text);
+  displayLabel = text;
+  slimeName = text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frame step
 
@@ -863,6 +883,7 @@ void Slimer::describe(engine::ComponentInfo& info) {
       .field("isCurrencyActive", &Slimer::isCurrencyActive)
       .operation("OnSquishChange", &Slimer::OnSquishChange)
       .operation("DisableFingers", &Slimer::DisableFingers)
+      .operation("OnFilenameInputEndEdit", &Slimer::OnFilenameInputEndEdit)
       .operation("SetData", &Slimer::SetData)
       .operation("ChangeSlimeAudio", &Slimer::ChangeSlimeAudio)
       .operation("Init", &Slimer::Init)

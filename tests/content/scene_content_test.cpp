@@ -24,6 +24,7 @@
 #include "engine/ui/ui.h"
 #include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "tools/scene-gen/scene_gen.h"
 
@@ -74,11 +75,12 @@ struct PlayCanvas : ::testing::Test {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine.registry(), context);
+    game::RegisterCreateComponents(engine.registry(), context);
     game::RegisterPhotoComponents(engine.registry(), context);
     game::RegisterCaptureComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

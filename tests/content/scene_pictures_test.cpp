@@ -25,6 +25,7 @@
 #include "engine/ui/ui.h"
 #include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 
 namespace {
@@ -86,6 +87,7 @@ struct Pictures : ::testing::Test {
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
+    game::RegisterCreateComponents(engine->registry(), context);
     game::RegisterPhotoComponents(engine->registry(), context);
     game::RegisterCaptureComponents(engine->registry());
   }
@@ -100,7 +102,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -201,7 +203,8 @@ void Pictures::shootAll(const std::vector<Shot>& shots) {
     if (n == "demo-overlay") find("Dot2")->findDeep("Mark")->setActive(true);
     if (n == "create-stir") {
       find("StirSlider")->getComponent<engine::ui::Slider>()->value = 0.45f;
-      find("Glue")->getComponent<engine::ui::Animator>()->SetBool("Show", true);
+      find("Glue1")->setActive(true);  // the Classic recipe's first ingredient
+      find("Glue1")->getComponent<engine::ui::Animator>()->SetBool("Show", true);
     }
     shoot(s.name);
     for (const char* o : s.objects) show(o, false);
