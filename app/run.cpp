@@ -188,7 +188,12 @@ int run(const AppOptions& options) {
   engine::setFolders(*folders.folders);
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
-  engine::installFileServices(folders.folders->data);
+  // A store that cannot be read or written does not stop play; the player is told.
+  if (!folders.folders->notWritable.empty()) engine::log::warningf("{}", folders.folders->notWritable);
+  if (const std::string notice = engine::installFileServices(folders.folders->data).playerNotice(); !notice.empty()) {
+    engine::log::warningf("{}", notice);
+    std::fprintf(stderr, "slime: %s\n", notice.c_str());
+  }
   engine::log::infof("Content from {}", engine::contentFolder().string());
   if (options.simWorker)
     engine::services().preferences().setInt(game::Slimer::kSimWorkerKey, *options.simWorker ? 1 : 0);
