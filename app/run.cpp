@@ -25,6 +25,7 @@
 #include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "engine/ui/graphics.h"
 #include "game/ads/house_ads.h"
 #include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
@@ -92,6 +93,18 @@ class RedrawPolicy {
   std::uint64_t events_ = 0, requests_ = 0;
   double lastEvent_ = 0, lastDraw_ = -1e9;
 };
+
+// The play scene's plate at the top says what happened to the saved progress.
+void showStorageNotice(engine::Scene& scene, const std::string& notice) {
+  for (engine::GameObject* root : scene.roots()) {
+    if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
+      if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
+        if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(notice);
+      banner->setActive(true);
+      return;
+    }
+  }
+}
 
 int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
@@ -190,9 +203,10 @@ int run(const AppOptions& options) {
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   // A store that cannot be read or written does not stop play; the player is told.
   if (!folders.folders->notWritable.empty()) engine::log::warningf("{}", folders.folders->notWritable);
-  if (const std::string notice = engine::installFileServices(folders.folders->data).playerNotice(); !notice.empty()) {
-    engine::log::warningf("{}", notice);
-    std::fprintf(stderr, "slime: %s\n", notice.c_str());
+  const std::string storageNotice = engine::installFileServices(folders.folders->data).playerNotice();
+  if (!storageNotice.empty()) {
+    engine::log::warningf("{}", storageNotice);
+    std::fprintf(stderr, "slime: %s\n", storageNotice.c_str());
   }
   engine::log::infof("Content from {}", engine::contentFolder().string());
   if (options.simWorker)
@@ -285,6 +299,7 @@ int run(const AppOptions& options) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;
   } else {
+    if (!storageNotice.empty()) showStorageNotice(eng.scene(), storageNotice);
     code = frameLoop(eng, p, options);
   }
 

@@ -237,9 +237,10 @@ bool setAside(const std::filesystem::path& file, const std::filesystem::path& as
 std::string FileServicesResult::playerNotice() const {
   switch (start) {
     case StoreStart::ReplacedDamaged:
-      return "Your saved progress could not be read. The old file is kept as " + setAside.string() + ".";
+      return "Your saved progress could not be read, so this is a fresh start. The old file is kept as " +
+             setAside.filename().string() + ".";
     case StoreStart::InMemory:
-      return "Progress is not being saved: the data folder cannot be written.";
+      return "Progress is not being saved: the data folder cannot be written right now.";
     case StoreStart::Opened: break;
   }
   return {};

@@ -93,7 +93,7 @@ TEST_P(StoreStartTest, StartsAndTellsWhy) {
     case StoreStart::ReplacedDamaged:
       EXPECT_EQ(readAll(r.setAside), before) << "the damaged file is kept as it was";
       EXPECT_EQ(r.setAside.parent_path(), data);
-      EXPECT_NE(r.playerNotice().find(r.setAside.string()), std::string::npos) << r.playerNotice();
+      EXPECT_NE(r.playerNotice().find(r.setAside.filename().string()), std::string::npos) << r.playerNotice();
       EXPECT_EQ(services().preferences().file(), data / "prefs.sqlite");
       break;
     case StoreStart::InMemory:
