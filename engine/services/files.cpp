@@ -23,7 +23,11 @@ namespace {
 std::atomic<WriteFault> gFault{WriteFault::None};
 std::atomic<unsigned> gTempCounter{0};
 
-std::string errnoText(int err) { return std::strerror(err); }
+// The GNU strerror_r: safe on worker threads, unlike strerror.
+std::string errnoText(int err) {
+  char buffer[256];
+  return ::strerror_r(err, buffer, sizeof buffer);
+}
 
 // Writes all bytes, retrying short writes and interruptions.
 bool writeAll(int fd, const char* data, std::size_t size, int& err) {
