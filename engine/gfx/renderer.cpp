@@ -57,7 +57,7 @@ Texture* Renderer::defaultTexture(const std::string& kind) {
   return white_.get();
 }
 
-void Renderer::beginCamera(Camera& camera, bool clear) {
+bool Renderer::beginCamera(Camera& camera, bool clear) {
   camera.screen = screen_;
   if (camera.targetTexture && !camera.targetTexture->isRenderTarget()) {
     log::warningf("Camera target {} is not a render target; drawing to the screen", camera.targetTexture->name());
@@ -65,6 +65,7 @@ void Renderer::beginCamera(Camera& camera, bool clear) {
   }
   const PixelSize px = camera.pixelSize();
   GLuint fbo = camera.targetTexture ? camera.targetTexture->glFramebuffer() : 0;
+  if (camera.targetTexture && !fbo) return false;  // an unusable target (logged): nothing is drawn
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, px.width, px.height);
   glDepthMask(GL_TRUE);
@@ -85,6 +86,7 @@ void Renderer::beginCamera(Camera& camera, bool clear) {
   cameraPos_ = camera.position;
   boundProgram_ = nullptr;
   boundMaterial_ = nullptr;
+  return true;
 }
 
 void Renderer::setFrameUniforms(ShaderProgram& p, std::span<const Light> lights, uint32_t bit) {
@@ -230,7 +232,7 @@ void Renderer::drawBatch(ShaderProgram& p, Mesh& mesh, std::span<const glm::mat4
 void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span<const Light> lights) {
   stats_ = {};
   if (gpu::contextGeneration() == 0) return;
-  beginCamera(camera, true);
+  if (!beginCamera(camera, true)) return;
 
   entries_.clear();
   programCache_.clear();
@@ -294,7 +296,7 @@ void Renderer::drawInstanced(Camera& camera, Mesh& mesh, const Material& materia
                              std::span<const Light> lights, bool clear) {
   stats_ = {};
   if (gpu::contextGeneration() == 0) return;
-  beginCamera(camera, clear);
+  if (!beginCamera(camera, clear)) return;
   ShaderProgram* p = shaders_.program(material.shader(), material.keywords());
   if (!p) return;
   setFrameUniforms(*p, lights, kAllLayers);

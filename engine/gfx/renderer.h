@@ -84,7 +84,8 @@ class Renderer {
     Mesh* mesh;
     const glm::mat4* model;
   };
-  void beginCamera(Camera& camera, bool clear);
+  /// Binds the camera's target and clears it; false (nothing to draw into) when the target is unusable.
+  bool beginCamera(Camera& camera, bool clear);
   void setFrameUniforms(ShaderProgram& p, std::span<const Light> lights, uint32_t layerBit);
   void bindMaterial(ShaderProgram& p, const Material& m);
   void applyState(const ShaderSource& src);
