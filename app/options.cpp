@@ -74,7 +74,7 @@ void addInputOptions(CLI::App& cli, AppOptions& o) {
 }
 
 void addPhotoOptions(CLI::App& cli, AppOptions& o) {
-  cli.add_option("--pictures-dir", o.picturesDir, "Folder of pictures the picture picker lists (default: XDG pictures folder)");
+  cli.add_option("--pictures-dir", o.picturesDir, "Pictures folder: what the picture picker lists and where shares are saved (default: XDG pictures folder, else ~/Pictures)");
   cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
 }
 

@@ -34,7 +34,7 @@ struct AppOptions {
   std::filesystem::path script;          // --script FILE: a touch script (JSON Lines) instead of the window's input
   std::filesystem::path audioOut;        // --audio-out FILE: a WAV of everything heard (headless)
   // Photos.
-  std::filesystem::path picturesDir;     // --pictures-dir DIR: the folder the picture picker lists
+  std::filesystem::path picturesDir;     // --pictures-dir DIR: the picker's folder and where shares are saved
   std::filesystem::path photo;           // --photo FILE: answers the next picture request with FILE
   // Simulation.
   std::optional<bool> simWorker;         // --sim-worker on|off: sets the kernel's worker thread setting

@@ -20,6 +20,7 @@
 #include "engine/input/sdl_touch_source.h"
 #include "engine/platform/capture.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl_clipboard.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
 #include "engine/services/photo_source.h"
@@ -193,6 +194,7 @@ int run(const AppOptions& options) {
   fo.dataDir = options.dataDir;
   fo.appFilesDir = options.appFiles;
   fo.authoring = options.authoring;
+  fo.picturesDir = options.picturesDir;
   engine::FoldersResult folders = engine::resolveFolders(fo);
   if (!folders) {
     std::fprintf(stderr, "slime: %s\n", folders.error.c_str());
@@ -256,6 +258,11 @@ int run(const AppOptions& options) {
   p.audio = engine::AudioDevice::open(ad);
   // A window rumbles a haptic device where SDL finds one; headless runs keep the logging vibrator.
   if (!options.headless) engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
+  // A window hands files to the desktop; headless runs log what they would launch or copy.
+  if (!options.headless) {
+    engine::services().setLauncher(std::make_unique<engine::XdgOpenLauncher>());
+    engine::services().setClipboard(std::make_unique<engine::SdlClipboard>());
+  }
 
   if (script) {
     p.input.setSource(std::move(script));
@@ -322,6 +329,7 @@ int run(const AppOptions& options) {
   p.audio.reset();
   p.input.setSource(nullptr);  // the SDL source lets go of its sensor before SDL shuts down
   if (!options.headless) engine::services().setVibrator(nullptr);  // closes the haptic device while SDL runs
+  if (!options.headless) engine::services().setClipboard(nullptr);
   p.platform.reset();
   game::GameUtils::SetFrameDurationSource(nullptr);
   gEngine = nullptr;

@@ -25,6 +25,7 @@
 #include "game/data/slime_json.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/play_feedback.h"
+#include "game/sim/render_quality.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/util/scene_utils.h"
 
@@ -100,10 +101,12 @@ void Slimer::onCreate() {
   instance = this;
   if (context) context->slimer = this;
   EnsureSlimeShader();
+  ApplyRenderQuality(Ctx().renderQuality);
   LoadDefinitions();
 }
 
 void Slimer::onDestroy() {
+  FinishPendingShare();
   if (instance == this) instance = nullptr;
   if (context && context->slimer == this) context->slimer = nullptr;
 }
@@ -405,6 +408,7 @@ void Slimer::Init() {
   mesh->setUVs(s.restUvs);
   mesh->setColors(colors);
   mesh->setTriangles(meshTris_);
+  mesh->setGridLayout(xmax, ymax);
   if (!kernel_.state().normals.empty()) mesh->setNormals(kernel_.state().normals);
   else mesh->recalculateNormals();
   mesh->recalculateBounds();
@@ -413,6 +417,8 @@ void Slimer::Init() {
 
   // 10. No rotation.
   transform().setLocalRotation({});
+  // The main camera shows no more than the body, so the body fills the screen at any shape.
+  if (Camera* cam = mainCamera()) cam->fillArea = {xSize * 0.995f, ySize * 0.995f};
 
   // 11. Texture colour data.
   AnalyseTexture();
@@ -859,7 +865,11 @@ void Slimer::describe(engine::ComponentInfo& info) {
       .operation("DisableFingers", &Slimer::DisableFingers)
       .operation("SetData", &Slimer::SetData)
       .operation("ChangeSlimeAudio", &Slimer::ChangeSlimeAudio)
-      .operation("Init", &Slimer::Init);
+      .operation("Init", &Slimer::Init)
+      .operation("OnShowShare", &Slimer::OnShowShare)
+      .operation("OnShareRecording", &Slimer::OnShareRecording)
+      .operation("RecordShareHandler", &Slimer::RecordShareHandler)
+      .operation("OnShareClose", &Slimer::OnShareClose);
 }
 
 }  // namespace game

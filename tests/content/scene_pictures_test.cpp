@@ -23,6 +23,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
+#include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
 #include "game/create/games_manager.h"
 
@@ -42,7 +43,15 @@ std::string readText(const fs::path& p) {
 
 struct SlimerStub : engine::Component {
   void OnSquishChange(float) {}
-  static void describe(engine::ComponentInfo& info) { info.operation("OnSquishChange", &SlimerStub::OnSquishChange); }
+  void OnShowShare() {}
+  void OnShareRecording(std::string) {}
+  void OnShareClose() {}
+  static void describe(engine::ComponentInfo& info) {
+    info.operation("OnSquishChange", &SlimerStub::OnSquishChange)
+        .operation("OnShowShare", &SlimerStub::OnShowShare)
+        .operation("OnShareRecording", &SlimerStub::OnShareRecording)
+        .operation("OnShareClose", &SlimerStub::OnShareClose);
+  }
 };
 
 // One picture per entry: the objects shown (parents first), with the play controls hidden when
@@ -78,6 +87,7 @@ struct Pictures : ::testing::Test {
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
     game::RegisterPhotoComponents(engine->registry(), context);
+    game::RegisterCaptureComponents(engine->registry());
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
@@ -90,7 +100,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

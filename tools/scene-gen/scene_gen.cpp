@@ -37,7 +37,7 @@ constexpr char32_t kIconAdd = 0xE145, kIconApps = 0xE5C3, kIconArrowBack = 0xE5C
                    kIconSave = 0xE161, kIconSend = 0xE163, kIconSettings = 0xE8B8, kIconShare = 0xE80D,
                    kIconStar = 0xE838, kIconThumbUp = 0xE8DC, kIconTouch = 0xE913, kIconVibration = 0xE62D,
                    kIconVideo = 0xE04B, kIconVideoLibrary = 0xE04A, kIconVolumeOff = 0xE04F, kIconVolumeUp = 0xE050,
-                   kIconExit = 0xE879, kIconFolder = 0xE2C8, kIconBubbles = 0xE6DD;
+                   kIconExit = 0xE879, kIconFolder = 0xE2C8, kIconBubbles = 0xE6DD, kIconAddPhoto = 0xE43E;
 
 std::string utf8(char32_t c) {
   std::string s;
@@ -380,8 +380,10 @@ Node recPanel() {
   Node p = layer("RecPanel");
   p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconMenu, ""));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
-  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconCamera, "",
+  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconAddPhoto, "",
                bind(kSlime, "GamesManager", "ShowGamesPanel")));
+  p.add(button("ScreenShotButton", at(0, 1, 110, -256, 112, 112), Style::Plain, Shape::Icon, kIconCamera, "",
+               bind(kSlime, "GeneralScript", "OnScreenShotButton")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
   bar.add(shape("BarPlate", fill(), {.color = kGlass, .radius = 72, .shadow = 30}));
@@ -402,7 +404,8 @@ Node recPanel() {
     bar.add(std::move(btn));
   }
   // The record button: its animator shows when a recording is ready to share.
-  Node rec = button("RecButton", centre(0, 40, 176, 176), Style::Danger, Shape::Icon, kIconVideo, "");
+  Node rec = button("RecButton", centre(0, 40, 176, 176), Style::Danger, Shape::Icon, kIconVideo, "",
+                    bind(kSlime, "Slimer", "OnShowShare"));
   rec.add(shape("ReadyDot", at(1, 1, -22, -22, 44, 44), {.color = kMint, .radius = 22, .outline = 5, .outlineColor = kSurface}).hidden());
   rec.comp("Animator",
            {{"defaultState", "Idle"},
@@ -959,18 +962,25 @@ std::vector<Node> sharePanels() {
   Node p = shape("SharePanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("ShareTitle", at(0.5f, 1, 0, -110, 700, 100), "Share your slime", {.size = 64, .bold = true, .wrap = false}));
-  p.add(button("ShareCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, ""));
+  p.add(button("ShareCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, "",
+               bind(kSlime, "Slimer", "OnShareClose")));
   p.add(shape("ShareFrame", centre(0, 160, 860, 860), {.color = kSurface, .radius = 56, .shadow = 36}));
-  p.add(shape("ShareImage", centre(0, 160, 800, 800), {.color = kSurfaceAlt, .radius = 36}));
+  p.add(shape("ShareImage", centre(0, 160, 800, 800), {.color = kSurface, .radius = 36}));
+  p.add(label("ShareStatus", at(0.5f, 0, 0, 600, 900, 70), "", {.size = 40, .color = kInkSoft, .bold = true, .wrap = false}));
+  // Desktop share targets; the argument names the target for the share service.
   struct S {
     const char* name;
     const char* text;
+    const char* target;
+    char32_t ic;
     const char* color;
     float x;
   };
-  for (S s : {S{"ShareWhatsAppButton", "WhatsApp", "#4CC46B", -300}, S{"ShareInstagramButton", "Instagram", "#D9609B", 0},
-              S{"ShareMoreButton", "More", kAccent, 300}}) {
-    Node b = button(s.name, at(0.5f, 0, s.x, 320, 260, 200), Style::Primary, Shape::Tile, kIconShare, s.text);
+  for (S s : {S{"ShareSaveButton", "Save", "SaveToDevice", kIconSave, kMint, -300},
+              S{"ShareCopyButton", "Copy", "Copy", 0xE14D, kSky, 0},
+              S{"ShareOpenButton", "Open", "Open", kIconFolder, kAccent, 300}}) {
+    Node b = button(s.name, at(0.5f, 0, s.x, 320, 260, 200), Style::Primary, Shape::Tile, s.ic, s.text,
+                    bindArg(kSlime, "Slimer", "OnShareRecording", s.target));
     b.j["components"][1]["fields"]["color"] = s.color;
     p.add(std::move(b));
   }
@@ -984,6 +994,21 @@ std::vector<Node> sharePanels() {
   hint.add(std::move(card));
   v.push_back(std::move(hint));
   return v;
+}
+
+/// The confirmation of a saved screenshot, with a button that shows the file.
+Node screenShotToast() {
+  Node t = layer("ScreenShotToast");
+  t.hidden();
+  Node card = shape("ScreenShotToastCard", at(0.5f, 0, 0, 420, 940, 140), {.color = kInk, .radius = 44, .shadow = 20});
+  card.add(icon("ScreenShotToastIcon", at(0, 0.5f, 76, 0, 90, 90), kIconImage, 56, kOnAccent));
+  card.add(label("ScreenShotToastText", {0, 0, 1, 1, 0.5f, 0.5f, -40, 0, -400, 0}, "Screenshot saved",
+                 {.size = 34, .color = kOnAccent, .bold = true, .align = "Left", .wrap = false}));
+  Node show = button("ScreenShotShowButton", at(1, 0.5f, -120, 0, 200, 96), Style::Mint, Shape::Pill, 0, "Show",
+                     bind(kSlime, "GeneralScript", "OnShowScreenShot"));
+  card.add(std::move(show));
+  t.add(std::move(card));
+  return t;
 }
 
 /// The locked, available and delete dialogs of a grid entry.
@@ -1193,6 +1218,7 @@ Json playCanvas() {
   c.add(createDialogs());
   c.add(photoPanels());
   c.add(sharePanels());
+  c.add(screenShotToast());
   c.add(slimeDialogs());
   c.add(ratePanel());
   c.add(shellDialogs());
