@@ -26,6 +26,7 @@
 #include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "engine/ui/graphics.h"
 #include "game/ads/house_ads.h"
 #include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
@@ -93,6 +94,18 @@ class RedrawPolicy {
   std::uint64_t events_ = 0, requests_ = 0;
   double lastEvent_ = 0, lastDraw_ = -1e9;
 };
+
+// The play scene's plate at the top says what happened to the saved progress.
+void showStorageNotice(engine::Scene& scene, const std::string& notice) {
+  for (engine::GameObject* root : scene.roots()) {
+    if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
+      if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
+        if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(notice);
+      banner->setActive(true);
+      return;
+    }
+  }
+}
 
 int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
@@ -190,7 +203,13 @@ int run(const AppOptions& options) {
   engine::setFolders(*folders.folders);
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
-  engine::installFileServices(folders.folders->data);
+  // A store that cannot be read or written does not stop play; the player is told.
+  if (!folders.folders->notWritable.empty()) engine::log::warningf("{}", folders.folders->notWritable);
+  const std::string storageNotice = engine::installFileServices(folders.folders->data).playerNotice();
+  if (!storageNotice.empty()) {
+    engine::log::warningf("{}", storageNotice);
+    std::fprintf(stderr, "slime: %s\n", storageNotice.c_str());
+  }
   engine::log::infof("Content from {}", engine::contentFolder().string());
   if (options.simWorker)
     engine::services().preferences().setInt(game::Slimer::kSimWorkerKey, *options.simWorker ? 1 : 0);
@@ -287,6 +306,7 @@ int run(const AppOptions& options) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;
   } else {
+    if (!storageNotice.empty()) showStorageNotice(eng.scene(), storageNotice);
     code = frameLoop(eng, p, options);
   }
 

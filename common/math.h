@@ -2,6 +2,13 @@
 // Small single-precision value types used by every layer (the kernel included).
 #include <cmath>
 
+/// True when a double read from a file rounds to a finite float (beyond this bound it would
+/// become infinity).
+constexpr bool fitsFloat(double d) {
+  constexpr double kLimit = 3.4028235677973366e+38;
+  return d > -kLimit && d < kLimit;
+}
+
 struct Vec2 {
   float x = 0, y = 0;
   constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }

@@ -65,8 +65,8 @@ bool readFloats(const nlohmann::json& j, float* out, std::size_t n, FieldReader&
     return false;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) {
-      r.error = "expected a list of " + std::to_string(n) + " numbers";
+    if (!j[i].is_number() || !fitsFloat(j[i].get<double>())) {
+      r.error = "expected a list of " + std::to_string(n) + " numbers in single-precision range";
       return false;
     }
     out[i] = j[i].get<float>();
@@ -134,7 +134,10 @@ bool jsonArg(const nlohmann::json& j, Arg& out, FieldReader& r) {
   if (j.is_null()) out = std::monostate{};
   else if (j.is_boolean()) out = j.get<bool>();
   else if (j.is_number_integer()) out = j.get<int>();
-  else if (j.is_number()) out = j.get<float>();
+  else if (j.is_number()) {
+    if (!fitsFloat(j.get<double>())) return r.error = "expected a number in single-precision range", false;
+    out = j.get<float>();
+  }
   else if (j.is_string()) out = j.get<std::string>();
   else if (j.is_array()) {
     Vec2 v;

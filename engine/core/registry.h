@@ -210,6 +210,8 @@ template <typename V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
   static bool read(const nlohmann::json& j, V& v, FieldReader& r) {
     if (!j.is_number()) return r.error = "expected a number", false;
+    if constexpr (std::is_same_v<V, float>)
+      if (!fitsFloat(j.get<double>())) return r.error = "expected a number in single-precision range", false;
     v = j.get<V>();
     return true;
   }

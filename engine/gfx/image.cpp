@@ -69,9 +69,17 @@ struct PngWriteState {
   char message[256];
 };
 
+// Called from libpng's C frames: no exception may leave it, so a failed growth becomes a
+// libpng error (a longjmp back to encodePngRaw).
 void pngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-  state->out->insert(state->out->end(), data, data + length);
+  bool grown = true;
+  try {
+    state->out->insert(state->out->end(), data, data + length);
+  } catch (const std::exception&) {
+    grown = false;
+  }
+  if (!grown) png_error(png, "out of memory for the encoded image");
 }
 void pngFlush(png_structp) {}
 void pngError(png_structp png, png_const_charp msg) {
@@ -217,15 +225,14 @@ std::optional<Image> decodeImage(std::span<const uint8_t> bytes) {
 }
 
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return bytes;
+  // Through the capped reader: a huge file, a folder or a device is refused, not read whole.
+  const FileBytes file = readFile(path);
+  if (!file) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) log::warningf("{}", file.error);
+    return std::nullopt;
+  }
+  return std::vector<uint8_t>(file.bytes.begin(), file.bytes.end());
 }
 
 bool writeFileBytesAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes) {

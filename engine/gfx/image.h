@@ -39,7 +39,7 @@ std::optional<std::vector<uint8_t>> encodeJpeg(const Image& image, int quality =
 /// Decodes by content (PNG or JPEG signature).
 std::optional<Image> decodeImage(std::span<const uint8_t> bytes);
 
-/// Reads a whole file; nullopt when it cannot be read.
+/// Reads a whole file of at most kDefaultMaxReadBytes; nullopt when it cannot be read (logged when it exists).
 std::optional<std::vector<uint8_t>> readFileBytes(const std::filesystem::path& path);
 /// Writes a file atomically (temporary file in the same folder, then rename).
 bool writeFileBytesAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);

@@ -60,7 +60,7 @@ Texture* Renderer::defaultTexture(const std::string& kind) {
   return white_.get();
 }
 
-void Renderer::beginCamera(Camera& camera, bool clear) {
+bool Renderer::beginCamera(Camera& camera, bool clear) {
   camera.screen = screen_;
   if (camera.targetTexture && !camera.targetTexture->isRenderTarget()) {
     log::warningf("Camera target {} is not a render target; drawing to the screen", camera.targetTexture->name());
@@ -68,6 +68,7 @@ void Renderer::beginCamera(Camera& camera, bool clear) {
   }
   PixelSize px = camera.pixelSize();
   GLuint fbo = camera.targetTexture ? camera.targetTexture->glFramebuffer() : screenTarget_;
+  if (camera.targetTexture && !fbo) return false;  // an unusable target (logged): nothing is drawn
   if (!camera.targetTexture && screenTarget_) px = screenTargetSize_;
   resolveTarget_ = 0;
   // A picture for a target is drawn multisampled and resolved into it; only a camera that
@@ -98,6 +99,7 @@ void Renderer::beginCamera(Camera& camera, bool clear) {
   cameraPos_ = camera.position;
   boundProgram_ = nullptr;
   boundMaterial_ = nullptr;
+  return true;
 }
 
 void Renderer::endCamera() {
@@ -279,7 +281,7 @@ void Renderer::drawBatch(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch, std:
 void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span<const Light> lights) {
   stats_ = {};
   if (gpu::contextGeneration() == 0) return;
-  beginCamera(camera, true);
+  if (!beginCamera(camera, true)) return;
 
   entries_.clear();
   programCache_.clear();
@@ -354,7 +356,7 @@ void Renderer::drawInstanced(Camera& camera, Mesh& mesh, const Material& materia
                              std::span<const Light> lights, bool clear) {
   stats_ = {};
   if (gpu::contextGeneration() == 0) return;
-  beginCamera(camera, clear);
+  if (!beginCamera(camera, clear)) return;
   ShaderProgram* p = shaders_.program(material.shader(), material.keywords());
   if (!p) {
     endCamera();

@@ -100,7 +100,8 @@ class Renderer {
     const glm::mat4* model;
     SurfacePatch* patch;  ///< the smooth surface drawn instead of the mesh's triangles, or null
   };
-  void beginCamera(Camera& camera, bool clear);
+  /// Binds the camera's target and clears it; false (nothing to draw into) when the target is unusable.
+  bool beginCamera(Camera& camera, bool clear);
   void endCamera();
   void setFrameUniforms(ShaderProgram& p, std::span<const Light> lights, uint32_t layerBit);
   void bindMaterial(ShaderProgram& p, const Material& m);

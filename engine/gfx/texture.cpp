@@ -129,7 +129,7 @@ GLuint Texture::glTexture() {
 }
 
 GLuint Texture::glFramebuffer() {
-  if (!renderTarget_) return 0;
+  if (!renderTarget_ || framebufferIncomplete_) return 0;
   GLuint tex = glTexture();
   if (!tex) return 0;
   if (!fbo_) {
@@ -143,8 +143,16 @@ GLuint Texture::glFramebuffer() {
       glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-      log::errorf("Render target {} ({}x{}) is incomplete (status 0x{:x})", name_, width_, height_, status);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      // Logged once and never drawn into: what it would hold is undefined.
+      log::errorf("Render target {} ({}x{}) is incomplete (status 0x{:x}); it is not used", name_, width_, height_,
+                  status);
+      if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+      glDeleteFramebuffers(1, &fbo_);
+      depthRb_ = fbo_ = 0;
+      framebufferIncomplete_ = true;
+    }
   }
   return fbo_;
 }

@@ -80,6 +80,7 @@ class Texture {
   int height_ = 0;
   bool renderTarget_ = false;
   bool depth_ = false;
+  bool framebufferIncomplete_ = false;  // the driver refused it: never drawn into
   FilterMode filter_ = FilterMode::Bilinear;
   WrapMode wrap_ = WrapMode::Repeat;
   bool dirty_ = true;

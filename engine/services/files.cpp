@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -21,7 +23,11 @@ namespace {
 std::atomic<WriteFault> gFault{WriteFault::None};
 std::atomic<unsigned> gTempCounter{0};
 
-std::string errnoText(int err) { return std::strerror(err); }
+// The GNU strerror_r: safe on worker threads, unlike strerror.
+std::string errnoText(int err) {
+  char buffer[256];
+  return ::strerror_r(err, buffer, sizeof buffer);
+}
 
 // Writes all bytes, retrying short writes and interruptions.
 bool writeAll(int fd, const char* data, std::size_t size, int& err) {
@@ -210,12 +216,15 @@ std::vector<fs::path> listFiles(const fs::path& folder, std::string_view extensi
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
     const std::string name = it->path().filename().string();
     if (!suffix.empty() &&
         (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0))
       continue;
-    out.push_back(it->path());
+    if (it->is_regular_file(ec)) {
+      out.push_back(it->path());
+    } else if (!suffix.empty() && it->is_directory(ec)) {
+      log::warningf("{} is a folder named like a {} file; skipped", it->path().string(), suffix);
+    }
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -224,6 +233,8 @@ std::vector<fs::path> listFiles(const fs::path& folder, std::string_view extensi
 FileStatus ensureFolder(const fs::path& folder) {
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return FileStatus::success();
+  if (fs::exists(fs::symlink_status(folder, ec)))
+    return FileStatus::failure(fmt::format("{} is a file where a folder must be; move it away", folder.string()));
   fs::create_directories(folder, ec);
   if (ec) return FileStatus::failure(fmt::format("cannot create folder {}: {}", folder.string(), ec.message()));
   if (!fs::is_directory(folder, ec))

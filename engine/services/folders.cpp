@@ -100,12 +100,10 @@ FoldersResult resolveFolders(const FolderOptions& options) {
   }
   // Probe with a real write: permissions alone do not tell (root, read-only mounts, full disk).
   const fs::path probe = f.data / ".write-probe";
-  if (FileStatus s = writeFileAtomic(probe, "ok"); !s) {
-    result.error = fmt::format("the data folder {} cannot be written: {}", f.data.string(), s.error);
-    return result;
-  }
+  if (FileStatus s = writeFileAtomic(probe, "ok"); !s)
+    f.notWritable = fmt::format("the data folder {} cannot be written: {}", f.data.string(), s.error);
   fs::remove(probe, ec);
-  if (FileStatus s = ensureFolder(f.temp); !s) {
+  if (FileStatus s = ensureFolder(f.temp); !s && (f.notWritable.empty() || fs::exists(f.temp, ec))) {
     result.error = fmt::format("the temporary folder {} cannot be created: {}", f.temp.string(), s.error);
     return result;
   }

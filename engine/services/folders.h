@@ -18,11 +18,12 @@ struct FolderOptions {
 
 /// The resolved folders.
 struct Folders {
-  std::filesystem::path data;       // persistent data folder, created and writable
+  std::filesystem::path data;       // persistent data folder, created (writable unless said below)
   std::filesystem::path appFiles;   // read-only app files (list, built-in slimes, icons)
   std::filesystem::path resources;  // resources loaded by path
   std::filesystem::path temp;       // scratch folder inside the data folder ("tmp")
   bool authoring = false;           // running as the authoring environment
+  std::string notWritable;          // why the data folder cannot be written now (read-only, full); empty when it can
   std::filesystem::path pictures;   // where pictures saved for the player go (made when first used)
 };
 
@@ -47,7 +48,8 @@ std::filesystem::path defaultDataFolder(const std::string& appId = "slime");
 std::filesystem::path picturesFolder(const std::filesystem::path& override = {});
 
 /// Resolves the folders, creating the data and temporary folders and checking that the data
-/// folder can be written; a failure gives an error naming the folder and the reason.
+/// folder can be written; a folder that cannot be made gives an error naming it and the reason,
+/// one that exists but cannot be written (read-only, full) is noted in notWritable: play goes on.
 FoldersResult resolveFolders(const FolderOptions& options);
 
 /// Installs the folders for the whole program; the app calls this once at start.

@@ -58,6 +58,8 @@ PreferencesOpenResult Preferences::open(const std::filesystem::path& file, Prefe
   if (!exec(db, "PRAGMA journal_mode=WAL;", error) || !exec(db, "PRAGMA synchronous=NORMAL;", error) ||
       !exec(db, kSchema, error) || !store->prepare() || !store->load()) {
     if (error.empty()) error = sqlite3_errmsg(db);
+    const int code = sqlite3_errcode(db) & 0xff;
+    result.damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
     result.error = "cannot open preferences " + file.string() + ": " + error;
     return result;
   }

@@ -30,7 +30,8 @@ class Preferences;
 /// A store, or the reason its file could not be opened.
 struct PreferencesOpenResult {
   std::unique_ptr<Preferences> store;
-  std::string error;  // empty on success
+  std::string error;     // empty on success
+  bool damaged = false;  // the file is there but is not a readable store
   explicit operator bool() const { return store != nullptr; }
 };
 

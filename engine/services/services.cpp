@@ -204,15 +204,84 @@ Services& services() {
 
 bool deviceHasNoNetwork() { return services().reachability().reachability() == Reachability::NotReachable; }
 
-bool installFileServices(const std::filesystem::path& dataFolder) {
-  services().setAnalytics(std::make_unique<JsonLinesAnalytics>(dataFolder / "analytics.jsonl"));
-  PreferencesOpenResult r = Preferences::open(dataFolder / "prefs.sqlite");
-  if (!r) {
-    log::errorf("{}; preferences are kept in memory for this run", r.error);
+namespace {
+
+constexpr std::uintmax_t kSqliteHeaderBytes = 100;
+
+// "prefs.damaged-20261230-051800.sqlite" beside the store; its WAL sidecars keep their suffixes.
+std::filesystem::path damagedName(const std::filesystem::path& file) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  std::filesystem::path aside = file.parent_path() / (file.stem().string() + ".damaged-" + stamp + ".sqlite");
+  for (int n = 2; std::filesystem::exists(aside); ++n)
+    aside = file.parent_path() / (file.stem().string() + ".damaged-" + stamp + "-" + std::to_string(n) + ".sqlite");
+  return aside;
+}
+
+bool setAside(const std::filesystem::path& file, const std::filesystem::path& aside) {
+  std::error_code ec;
+  std::filesystem::rename(file, aside, ec);
+  if (ec) {
+    log::errorf("cannot set the damaged preferences {} aside: {}", file.string(), ec.message());
     return false;
   }
-  services().setPreferences(std::move(r.store));
+  for (const char* sidecar : {"-wal", "-shm"}) {
+    std::filesystem::path from = file;
+    from += sidecar;
+    std::filesystem::path to = aside;
+    to += sidecar;
+    std::error_code ignored;
+    if (std::filesystem::exists(from, ignored)) std::filesystem::rename(from, to, ignored);
+  }
   return true;
+}
+
+}  // namespace
+
+std::string FileServicesResult::playerNotice() const {
+  switch (start) {
+    case StoreStart::ReplacedDamaged:
+      return "Your saved progress could not be read, so this is a fresh start. The old file is kept as " +
+             setAside.filename().string() + ".";
+    case StoreStart::InMemory:
+      return "Progress is not being saved: the data folder cannot be written right now.";
+    case StoreStart::Opened: break;
+  }
+  return {};
+}
+
+FileServicesResult installFileServices(const std::filesystem::path& dataFolder) {
+  services().setAnalytics(std::make_unique<JsonLinesAnalytics>(dataFolder / "analytics.jsonl"));
+  const std::filesystem::path file = dataFolder / "prefs.sqlite";
+  FileServicesResult result;
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(file, ec); !ec && size < kSqliteHeaderBytes)
+    log::warningf("{} is too short for a store ({} bytes); starting a fresh one", file.string(), size);
+  PreferencesOpenResult r = Preferences::open(file);
+  if (!r && r.damaged) {
+    log::errorf("{}; setting it aside", r.error);
+    const std::filesystem::path aside = damagedName(file);
+    if (setAside(file, aside)) {
+      r = Preferences::open(file);
+      if (r) {
+        log::warningf("The damaged preferences are kept as {}; a fresh store is in use", aside.string());
+        result.start = StoreStart::ReplacedDamaged;
+        result.setAside = aside;
+      }
+    }
+  }
+  if (!r) {
+    log::errorf("{}; preferences are kept in memory for this run and progress is not saved", r.error);
+    result.start = StoreStart::InMemory;
+    result.error = r.error;
+    services().setPreferences(nullptr);
+    return result;
+  }
+  services().setPreferences(std::move(r.store));
+  return result;
 }
 
 }  // namespace engine

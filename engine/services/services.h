@@ -354,9 +354,27 @@ Services& services();
 /// True when the device reports no network at all (the one reachability question the toy asks).
 bool deviceHasNoNetwork();
 
+/// How the preferences store started.
+enum class StoreStart {
+  Opened,             // the file (or a fresh one) is in use
+  ReplacedDamaged,    // the file could not be read: it was set aside and a fresh store started
+  InMemory,           // the folder cannot hold the store: this run's progress is not saved
+};
+
+/// What installFileServices found; true when the preferences live in their file.
+struct FileServicesResult {
+  StoreStart start = StoreStart::Opened;
+  std::filesystem::path setAside;  // where the damaged file now is (ReplacedDamaged)
+  std::string error;               // why the store is in memory (InMemory)
+  explicit operator bool() const { return start != StoreStart::InMemory; }
+  /// One sentence for the player, empty when there is nothing to tell.
+  std::string playerNotice() const;
+};
+
 /// Opens "prefs.sqlite" in the data folder and installs it, plus the JSON-lines analytics in
-/// "analytics.jsonl"; when the store cannot be opened, logs the error and keeps the in-memory one.
-/// Returns false in that case.
-bool installFileServices(const std::filesystem::path& dataFolder);
+/// "analytics.jsonl". A damaged file is kept under a dated name beside it and a fresh store
+/// started; a file too short to be a store is replaced (logged); when the folder cannot hold a
+/// store (read-only, full), logs why and keeps the in-memory one.
+[[nodiscard]] FileServicesResult installFileServices(const std::filesystem::path& dataFolder);
 
 }  // namespace engine

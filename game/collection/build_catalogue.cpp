@@ -4,10 +4,19 @@
 // played, left to settle for a moment, and saved with the authoring save (slime file and icon).
 // Entry names are the built-in labels in lower case with "-" for spaces; "sticky-blue" is
 // "Blue Marble" and "__photo-base" is "Photo".
+//
+// The files are made in a staging folder beside the output and swapped in whole at the end, so a
+// killed run leaves the old catalogue as it was; the next run removes the stale staging folders.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +47,38 @@ std::string Slug(std::string_view label) {
 const std::map<std::string, std::string, std::less<>> kAliases{{"sticky-blue", "blue-marble"},
                                                                {"__photo-base", "photo"}};
 
+constexpr std::string_view kStagingPrefix = ".catalogue-build-";
+
+// Removes the folders "<prefix><pid>" in this folder whose process is gone.
+void removeStale(const fs::path& folder, std::string_view prefix) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(prefix, 0) != 0) continue;
+    const int pid = std::atoi(name.c_str() + prefix.size());
+    if (pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM)) continue;  // still running
+    std::error_code e;
+    fs::remove_all(it->path(), e);
+    if (e)
+      std::fprintf(stderr, "slime-build-catalogue: cannot remove %s: %s\n", it->path().c_str(), e.message().c_str());
+    else
+      std::printf("Removed the stale %s\n", it->path().c_str());
+  }
+}
+
+// Puts staging/sub in place of out/sub in one step (the old one lands in staging).
+bool swapIn(const fs::path& staging, const fs::path& out, const char* sub) {
+  std::error_code ec;
+  const fs::path from = staging / sub, to = out / sub;
+  const int rc = fs::exists(to, ec) ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE)
+                                    : ::rename(from.c_str(), to.c_str());
+  if (rc != 0) {
+    std::fprintf(stderr, "slime-build-catalogue: cannot put %s in place: %s\n", to.c_str(), std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,15 +98,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slime-build-catalogue: %s\n", list.error.c_str());
     return 1;
   }
-  const fs::path data = fs::temp_directory_path() / ("slime-catalogue-" + std::to_string(::getpid()));
+  removeStale(out, kStagingPrefix);
+  removeStale(fs::temp_directory_path(), "slime-catalogue-");
+  const std::string pid = std::to_string(::getpid());
+  const fs::path data = fs::temp_directory_path() / ("slime-catalogue-" + pid);
+  const fs::path staging = out / (std::string(kStagingPrefix) + pid);
   std::error_code ec;
   fs::create_directories(data, ec);
   for (const char* sub : {"Slimes", "Icons"}) {
-    fs::remove_all(out / sub, ec);
-    fs::create_directories(out / sub, ec);
+    if (engine::FileStatus made = engine::ensureFolder(staging / sub); !made) {
+      std::fprintf(stderr, "slime-build-catalogue: %s\n", made.error.c_str());
+      return 1;
+    }
+  }
+  if (engine::FileStatus copied = engine::writeFileAtomic(staging / game::SLIME_LIST_FILE, list.bytes); !copied) {
+    std::fprintf(stderr, "slime-build-catalogue: %s\n", copied.error.c_str());
+    return 1;
   }
   engine::setFolders({.data = data,
-                      .appFiles = out,
+                      .appFiles = staging,
                       .resources = root / "content/resources",
                       .temp = data / "tmp",
                       .authoring = true});
@@ -119,9 +170,21 @@ int main(int argc, char** argv) {
       }
       ++saved;
     }
-    std::printf("%d slimes saved to %s\n", saved, out.string().c_str());
+    if (code == 0) {
+      // The list is written back only when the save changed it.
+      const engine::FileBytes staged = engine::readFile(staging / game::SLIME_LIST_FILE);
+      if (!staged || (staged.bytes != list.bytes && !engine::writeFileAtomic(out / game::SLIME_LIST_FILE, staged.bytes)))
+        code = 1;
+      for (const char* sub : {"Slimes", "Icons"})
+        if (code == 0 && !swapIn(staging, out, sub)) code = 1;
+    }
+    if (code == 0)
+      std::printf("%d slimes saved to %s\n", saved, out.string().c_str());
+    else
+      std::fprintf(stderr, "slime-build-catalogue: the catalogue in %s is left as it was\n", out.c_str());
   }
 
+  fs::remove_all(staging, ec);
   fs::remove_all(data, ec);
   return code;
 }

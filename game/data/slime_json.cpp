@@ -1,11 +1,14 @@
 #include "game/data/slime_json.h"
 
+#include "common/math.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "common/math.h"
 #include "game/data/slime_file.h"
 
 namespace game {
@@ -319,9 +322,7 @@ class JsonReader {
     if (!v) return true;
     if (v->is_number()) {
       const double d = v->get<double>();
-      // Beyond this a double no longer rounds to the largest float.
-      constexpr double kLimit = 3.4028235677973366e+38;
-      if (std::fabs(d) >= kLimit) return fail(key, "a number in single-precision range");
+      if (!fitsFloat(d)) return fail(key, "a number in single-precision range");
       out = static_cast<float>(d);
       return true;
     }

@@ -226,8 +226,14 @@ std::vector<std::string> GetFileList(const std::filesystem::path& folder, const 
   if (!fs::is_directory(folder, ec)) return out;
   // One listing, filtered once per extension; the listing's own order is kept within a pass.
   std::vector<fs::path> files;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec)) files.push_back(it->path());
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) {
+      files.push_back(it->path());
+    } else if (it->is_directory(ec) && it->path().has_extension() &&
+               std::find(extensions.begin(), extensions.end(), it->path().extension().string().substr(1)) != extensions.end()) {
+      engine::log::warningf("{} is a folder named like a file; skipped", it->path().string());
+    }
+  }
   for (const std::string& ext : extensions) {
     const std::string suffix = ext.empty() ? std::string() : "." + ext;
     for (const fs::path& file : files) {

@@ -1186,6 +1186,18 @@ std::vector<Node> shellDialogs() {
   return v;
 }
 
+/// A plate at the top that says the saved progress could not be read or is not being saved;
+/// the app fills in its text and shows it. It lets touches through to the slime.
+Node storageBanner() {
+  Node n = shape("StorageBanner", band(1, -455, 220, 70), {.color = kGlass, .radius = 40, .shadow = 18});
+  n.hidden();
+  n.add(shape("StorageBannerDisc", at(0, 0.5f, 95, 0, 96, 96), {.color = kPeach, .radius = 48}));
+  n.add(icon("StorageBannerIcon", at(0, 0.5f, 95, 0, 96, 96), kIconSave, 56, kInk));
+  n.add(label("StorageBannerText", {0, 0, 1, 1, 0.5f, 0.5f, 70, 0, -200, -30}, "",
+              {.size = 34, .color = kInk, .align = "Left"}));
+  return n;
+}
+
 /// The authoring save panel (Tab), the wait cover and the loading cover.
 std::vector<Node> covers() {
   std::vector<Node> v;
@@ -1247,6 +1259,7 @@ Json playCanvas() {
   c.add(slimeDialogs());
   c.add(ratePanel());
   c.add(shellDialogs());
+  c.add(storageBanner());
   c.add(covers());
   return c.j;
 }

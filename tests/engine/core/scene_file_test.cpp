@@ -174,6 +174,13 @@ TEST_F(SceneFiles, BadFilesNameTheFileTheObjectAndTheField) {
           {"target": {"ref": "A"}, "component": "Recorder", "operation": "X"}]}}]}]})",
        {"field 'onClick'"}},
       {R"({"objects": [{"name": "A", "colour": 1}]})", {"'A'", "unknown key 'colour'"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"speed": 1e39}}]}]})",
+       {"field 'speed'", "single-precision range"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"size": [1, -1e300]}}]}]})",
+       {"field 'size'", "single-precision range"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"onClick": [
+          {"target": {"ref": "A"}, "component": "Everything", "operation": "SetSpeed", "arg": 1e39}]}}]}]})",
+       {"field 'onClick'", "single-precision range"}},
       {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": {"quality": "Ultra"}}]}]})",
        {"field 'quality'", "\"High\""}},
       {R"({"objects": [{"nom": "A"}]})", {"bad.json", "name"}},

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "engine/core/log.h"
 #include "tests/engine/services/temp_folder.h"
 
 namespace engine {
@@ -98,7 +99,11 @@ TEST(ListFiles, FiltersByExtensionAndSortsByName) {
     for (const auto& p : v) out += p.filename().string() + " ";
     return out;
   };
-  EXPECT_EQ(names(listFiles(dir.path(), "png")), "a.png b.png ");
+  {
+    log::Capture capture;
+    EXPECT_EQ(names(listFiles(dir.path(), "png")), "a.png b.png ");
+    EXPECT_TRUE(capture.contains(log::Level::Warning, "sub.png is a folder named like a .png file"));
+  }
   EXPECT_EQ(names(listFiles(dir.path(), ".png")), "a.png b.png ");
   EXPECT_EQ(names(listFiles(dir.path())), "a.png b.png c.jpg d.PNG png ");
   EXPECT_TRUE(listFiles(dir / "nowhere", "png").empty());
@@ -110,7 +115,10 @@ TEST(EnsureFolder, CreatesParentsAndRefusesAFile) {
   EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
   EXPECT_TRUE(ensureFolder(dir / "a")) << "an existing folder is fine";
   ASSERT_TRUE(writeFileAtomic(dir / "file", "x"));
-  EXPECT_FALSE(ensureFolder(dir / "file"));
+  const FileStatus stray = ensureFolder(dir / "file");
+  EXPECT_FALSE(stray);
+  EXPECT_NE(stray.error.find((dir / "file").string() + " is a file where a folder must be"), std::string::npos)
+      << stray.error;
   EXPECT_FALSE(ensureFolder(dir / "file" / "under"));
 }
 

@@ -75,6 +75,12 @@ TEST(Folders, UnusableDataFolderGivesAClearError) {
   EXPECT_NE(r.error.find("the data folder"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find((dir / "file" / "data").string()), std::string::npos) << r.error;
   EXPECT_FALSE(resolveFolders({.dataDir = dir / "file"})) << "a file is not a data folder";
+  ASSERT_TRUE(ensureFolder(dir / "data"));
+  ASSERT_TRUE(writeFileAtomic(dir / "data" / "tmp", "x"));
+  FoldersResult stray = resolveFolders({.dataDir = dir / "data"});
+  EXPECT_FALSE(stray);
+  EXPECT_NE(stray.error.find((dir / "data" / "tmp").string() + " is a file where a folder must be"), std::string::npos)
+      << stray.error;
 }
 
 TEST(Folders, InstalledFoldersAreGivenBack) {
