@@ -4,6 +4,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/data/apply/slime_apply.h"
+#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 
 namespace app {
@@ -15,6 +16,7 @@ void registerComponents(engine::Registry& registry) {
   game::RegisterSimComponents(registry);
   game::RegisterDataApply(registry);
   game::RegisterCollectionComponents(registry);
+  game::RegisterShellComponents(registry);
 }
 
 }  // namespace app

@@ -19,10 +19,12 @@
 #include "engine/input/sdl_touch_source.h"
 #include "engine/platform/capture.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl_browser.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
+#include "game/shell/settings.h"
 #include "game/util/game_utils.h"
 
 namespace app {
@@ -136,6 +138,7 @@ int run(const AppOptions& options) {
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
+  game::ApplyStoredSettings();  // the player's sound and quality choices hold from the first frame
 
   engine::Engine eng({
       .resourceRoot = folders.folders->resources,
@@ -175,7 +178,11 @@ int run(const AppOptions& options) {
   }
   p.audio = engine::AudioDevice::open(ad);
   // A window rumbles a haptic device where SDL finds one; headless runs keep the logging vibrator.
-  if (!options.headless) engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
+  // A window opens web pages in the desktop's browser; headless runs only log the address.
+  if (!options.headless) {
+    engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
+    engine::services().setBrowser(std::make_unique<engine::SdlWebBrowser>());
+  }
 
   if (script) {
     p.input.setSource(std::move(script));
@@ -194,9 +201,8 @@ int run(const AppOptions& options) {
   engine::components::Camera::setScreenSize(p.platform->screenSize());
 
   int code = 0;
-  // The launch scene hands over to the play scene once its consent flow exists; until then the
-  // program starts in the play scene.
-  constexpr int kFirstScene = 1;
+  // The launch scene offers the privacy policy and hands over to the play scene.
+  constexpr int kFirstScene = 0;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());

@@ -1,0 +1,27 @@
+#include "game/shell/shell_util.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+
+namespace game::shell {
+
+void Show(engine::Scene& scene, engine::ObjectId id, bool on) {
+  if (engine::GameObject* o = id ? scene.resolve(id) : nullptr) o->setActive(on);
+}
+
+bool IsShown(engine::Scene& scene, engine::ObjectId id) {
+  engine::GameObject* o = id ? scene.resolve(id) : nullptr;
+  return o && o->activeInHierarchy();
+}
+
+void OpenPage(std::string_view url, std::string_view what) {
+  if (url.empty()) {
+    engine::log::warningf("No address is configured for the {}", what);
+    return;
+  }
+  if (!engine::services().browser().openUrl(url))
+    engine::log::warningf("The {} could not be opened: {}", what, url);
+}
+
+}  // namespace game::shell
