@@ -6,6 +6,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
@@ -25,6 +26,7 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterSimComponents(engine_.registry());
   RegisterDataApply(engine_.registry());
   RegisterCollectionComponents(engine_.registry());
+  game::RegisterShellComponents(engine_.registry());
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});
   if (!platform_) {
@@ -55,7 +57,8 @@ HeadlessPlay::~HeadlessPlay() {
 
 bool HeadlessPlay::loadPlayScene() {
   if (!error_.empty()) return false;
-  GameConstants::IsDemo = true;  // no menu, no hint over the slime
+  GameConstants::IsDemo = true;  // no hint over the slime
+  engine::services().preferences().setInt("DemoDone", 1);  // no onboarding demo
   if (const engine::LoadResult loaded = engine_.loadScene(root_ / "content/scenes/play.json"); !loaded) {
     error_ = loaded.error;
     return false;
@@ -66,6 +69,7 @@ bool HeadlessPlay::loadPlayScene() {
     error_ = "the play scene has no slime controller or no built-in slimes";
     return false;
   }
+  if (engine::GameObject* menu = s->Menu ? engine_.scene().resolve(s->Menu) : nullptr) menu->setActive(false);
   return true;
 }
 

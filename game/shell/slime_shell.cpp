@@ -115,7 +115,7 @@ void SlimeShell::PlayCurrentSlime() {
 GameObject* SlimeShell::RatePart(const char* name) const {
   Slimer* s = S();
   GameObject* panel = s && s->RatePanel ? scene().resolve(s->RatePanel) : nullptr;
-  GameObject* o = panel ? FindDeepChild(panel, name) : nullptr;
+  GameObject* o = panel ? GameUtils::FindDeepChild(panel, name) : nullptr;
   if (!o) engine::log::errorf("Rating dialog: no \"{}\"", name);
   return o;
 }
@@ -211,6 +211,7 @@ constexpr BackRule kBackRules[] = {
     {"SlimeDeletePanel", "NoButton"},
     {"SlimeAvailablePanel", "AvailableCloseButton"},
     {"SlimeLockedPanel", "LockedCloseButton"},
+    {"TrainSelectSlimePanel", "TrainOkButton"},
     {"SlimeSelectPanel", "SelectCloseButton"},
     {"VideoPanel", "VideoCloseButton"},
     {"SlimeModes", "ModeBackButton"},
@@ -230,13 +231,15 @@ engine::ui::Button* ShownButton(GameObject* panel, const char* name) {
 }
 }  // namespace
 
+void SlimeShell::HidePanel(engine::ObjectId panel) { shell::Show(scene(), panel, false); }
+
 void SlimeShell::OnBack() {
   Slimer* s = S();
   if (!s) return;
   GameObject* canvas = s->canvas ? scene().resolve(s->canvas) : nullptr;
   if (!canvas) return;
   for (const BackRule& r : kBackRules) {
-    GameObject* panel = FindDeepChild(canvas, r.panel);
+    GameObject* panel = GameUtils::FindDeepChild(canvas, r.panel);
     if (!panel || !panel->activeInHierarchy()) continue;
     if (engine::ui::Button* b = ShownButton(panel, r.control)) {
       b->click();
@@ -268,6 +271,7 @@ void SlimeShell::describe(engine::ComponentInfo& info) {
       .operation("OnRateFeedback", &SlimeShell::OnRateFeedback)
       .operation("SetRateResult", &SlimeShell::SetRateResult)
       .operation("SetRateDoneActivation", &SlimeShell::SetRateDoneActivation)
+      .operation("HidePanel", &SlimeShell::HidePanel)
       .operation("OnBack", &SlimeShell::OnBack);
 }
 

@@ -45,6 +45,8 @@ class SlimeShell : public engine::Component {
   void SetRateResult(int stars);
   void SetRateDoneActivation(bool on);
 
+  /// Hides a panel (a dialog's plain close control).
+  void HidePanel(engine::ObjectId panel);
   /// The back button: closes the topmost panel or dialog; on the play screen asks to quit.
   void OnBack();
 

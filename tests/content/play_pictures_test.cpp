@@ -22,6 +22,7 @@
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -39,6 +40,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   game::RegisterSimComponents(eng.registry());
   eng.registry().add<game::SlimePager>("SlimePager");
   game::RegisterCollectionComponents(eng.registry());
+  game::RegisterShellComponents(eng.registry());
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());
   game::RegisterSlimeShader(render.renderer().shaders());

@@ -26,6 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -50,6 +51,7 @@ struct PlayScene {
     game::RegisterSimComponents(eng.registry());
     eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
     game::GameConstants::IsDemo = true;

@@ -23,6 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "tools/scene-gen/scene_gen.h"
 
 namespace {
@@ -63,6 +64,7 @@ struct PlayCanvas : ::testing::Test {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine.registry());
+    game::RegisterShellComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
         {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}},

@@ -24,6 +24,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ struct Pictures : ::testing::Test {
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry());
+    game::RegisterShellComponents(engine->registry());
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();

@@ -849,7 +849,8 @@ Node slimeSelectPanel() {
   Node train = dialog("TrainSelectSlimePanel", 880, 820);
   train.add(dialogHead(410, kIconLockOpen, "A slime for you"));
   train.add(label("TrainText", centre(0, -60, 740, 160), "Keep playing to unlock the sticky blue slime", {.size = 40, .color = kInkSoft}));
-  train.add(button("TrainOkButton", centre(0, -280, 600, 140), Style::Primary, Shape::Pill, kIconCheck, "OK"));
+  train.add(button("TrainOkButton", centre(0, -280, 600, 140), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                   bindArg(kSlime, "SlimeShell", "HidePanel", {{"ref", "Canvas/SlimeSelectPanel/TrainSelectSlimePanel"}})));
   p.add(std::move(train));
   return p;
 }
@@ -1216,7 +1217,7 @@ std::vector<Node> shellDialogs() {
     d.add(slider("VibrationSlider", centre(0, 220, 760, 36), 0, 100, 10, true, true,
                  bind(self, "HandleVibration", "OnSliderValuChange", true)));
     Node vibrate = button("VibrateButton", centre(0, 100, 520, 110), Style::Soft, Shape::Pill, kIconVibration, "Hold to feel");
-    vibrate.j["components"][1]["fields"] = {{"onPointerDown", bind(self, "HandleVibration", "DownNow")},
+    vibrate.j["components"][2]["fields"] = {{"onPointerDown", bind(self, "HandleVibration", "DownNow")},
                                             {"onPointerUp", bind(self, "HandleVibration", "UpNow")}};
     d.add(std::move(vibrate));
     d.add(rowLabel("Squish", -30, kIconTouch, "Squish speed"));

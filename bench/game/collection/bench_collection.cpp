@@ -23,6 +23,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -64,6 +65,7 @@ struct Play {
     game::RegisterSimComponents(eng.registry());
     game::RegisterDataApply(eng.registry());
     game::RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({540, 960});
     drawn = draw && platform() && render.init();

@@ -14,6 +14,7 @@
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/hue.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -32,6 +33,7 @@ struct Play {
     game::RegisterSimComponents(eng.registry());
     eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");

@@ -20,6 +20,7 @@
 #include "engine/text/bidi.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   game::RegisterSimComponents(eng.registry());
   game::RegisterDataApply(eng.registry());
   game::RegisterCollectionComponents(eng.registry());
+  game::RegisterShellComponents(eng.registry());
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;

@@ -26,6 +26,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/sim_components.h"
@@ -58,6 +59,7 @@ struct Play {
     RegisterSimComponents(eng.registry());
     RegisterDataApply(eng.registry());
     RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
     GameConstants::IsDemo = true;

@@ -24,6 +24,7 @@
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "engine/components/audio_source.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
   game::RegisterSimComponents(eng.registry());
   eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;

@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/util/scene_utils.h"
 
@@ -39,6 +40,7 @@ struct PlayScene {
     RegisterSimComponents(eng.registry());
     eng.registry().add<game::SlimePager>("SlimePager");
     game::RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     GameConstants::IsDemo = true;

@@ -21,6 +21,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/shell_components.h"
 #include "game/data/apply/slime_pager.h"
 #include "game/data/slime_json.h"
 #include "game/sim/sim_components.h"
@@ -42,6 +43,7 @@ struct PlayScene {
     RegisterSimComponents(eng.registry());
     RegisterDataApply(eng.registry());
     RegisterCollectionComponents(eng.registry());
+    game::RegisterShellComponents(eng.registry());
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     GameConstants::IsDemo = true;
