@@ -9,6 +9,7 @@
 #include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_data.h"
+#include "game/shell/menu.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -57,19 +58,18 @@ HeadlessPlay::~HeadlessPlay() {
 
 bool HeadlessPlay::loadPlayScene() {
   if (!error_.empty()) return false;
-  GameConstants::IsDemo = true;  // no hint over the slime
-  engine::services().preferences().setInt("DemoDone", 1);  // no onboarding demo
   if (const engine::LoadResult loaded = engine_.loadScene(root_ / "content/scenes/play.json"); !loaded) {
     error_ = loaded.error;
     return false;
   }
+  SkipMenuStart(engine_.scene());
   frame();
   Slimer* s = Slimer::instance;
   if (!s || s->slimeData.empty()) {
     error_ = "the play scene has no slime controller or no built-in slimes";
     return false;
   }
-  if (engine::GameObject* menu = s->Menu ? engine_.scene().resolve(s->Menu) : nullptr) menu->setActive(false);
+
   return true;
 }
 

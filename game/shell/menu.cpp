@@ -25,6 +25,12 @@ engine::Sequence MenuStart(MenuManager& m, engine::ObjectId loading) {
 }
 }  // namespace
 
+void SkipMenuStart(engine::Scene& scene) {
+  engine::services().preferences().setInt("DemoDone", 1);
+  GameConstants::IsDemo = true;  // the controller's start-up hides the menu
+  if (engine::GameObject* o = scene.findPath("Canvas/Loading")) o->setActive(false);
+}
+
 // ---- MenuManager -----------------------------------------------------------------------------
 
 DemoManager* MenuManager::Demo() const {

@@ -8,10 +8,15 @@
 #include "common/math.h"
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "engine/core/scene.h"
 
 namespace game {
 
 class DemoManager;
+
+/// Puts a just-loaded play scene (before its first frame) straight into play: the demo marked as
+/// seen, no menu and no loading cover. For tools and tests that want the slime alone.
+void SkipMenuStart(engine::Scene& scene);
 
 class MenuManager : public engine::Component {
  public:

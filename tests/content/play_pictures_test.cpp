@@ -22,6 +22,7 @@
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -66,6 +67,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
                   engine::ui::draw(eng.scene(), screen);
                 }});
   ASSERT_TRUE(eng.loadScene(fs::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  game::SkipMenuStart(eng.scene());
   const fs::path dir = fs::path(SLIME_BINARY_DIR) / "scene-screenshots";
   fs::create_directories(dir);
   auto shoot = [&](const char* name) {

@@ -26,6 +26,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/sim_components.h"
@@ -62,6 +63,7 @@ struct PlayScene {
   }
   bool load() {
     auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
+    game::SkipMenuStart(eng.scene());
     EXPECT_TRUE(r.ok) << r.error;
     return r.ok;
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ struct PlayCanvas : ::testing::Test {
     game::RegisterShellComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeShell"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -255,7 +256,15 @@ TEST_F(PlayCanvas, TouchesOnTheSlimeAreNotOverTheInterface) {
   auto* rec = under(canvas, "RecButton")->getComponent<engine::ui::RectTransform>();
   EXPECT_EQ(engine::ui::raycast(engine.scene(), rec->screenRect().center()), &rec->gameObject());
 
-  // With every panel shown, no object that covers the whole screen catches touches.
+  // Only a dialog or page that starts hidden (its backdrop takes every touch while it is up) may
+  // cover the whole screen and catch touches; the play view never does.
+  std::set<GameObject*> startHidden;
+  for (GameObject* root : {canvas, record})
+    root->visit([&](GameObject& o) {
+      for (GameObject* p = &o; p; p = p->parent())
+        if (!p->activeSelf()) startHidden.insert(&o);
+      return true;
+    });
   for (GameObject* root : {canvas, record})
     root->visit([&](GameObject& o) {
       o.setActive(true);
@@ -266,6 +275,7 @@ TEST_F(PlayCanvas, TouchesOnTheSlimeAreNotOverTheInterface) {
     if (!g->raycastTarget) continue;
     auto* rt = g->gameObject().getComponent<engine::ui::RectTransform>();
     engine::ui::Rect r = rt->screenRect();
+    if (startHidden.count(&g->gameObject())) continue;
     EXPECT_FALSE(r.width >= screen.width - 1 && r.height >= screen.height - 1) << g->gameObject().path();
   }
 }

@@ -89,7 +89,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

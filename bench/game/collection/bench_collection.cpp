@@ -23,6 +23,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/sim_components.h"
@@ -72,6 +73,7 @@ struct Play {
     if (drawn) eng.setHooks({.render = [this] { render.render(eng.scene(), {540, 960}); }});
     game::GameConstants::IsDemo = true;
     ok = eng.loadScene(kContent + "/scenes/play.json").ok;
+    game::SkipMenuStart(eng.scene());
     if (ok) Frame();
     ok = ok && game::Slimer::instance && game::SlimeCollection::instance;
   }

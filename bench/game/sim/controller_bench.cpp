@@ -14,6 +14,7 @@
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/hue.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -37,6 +38,7 @@ struct Play {
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({1080, 1920});
     eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
+    game::SkipMenuStart(eng.scene());
     Frame({});
   }
   ~Play() {

@@ -20,6 +20,7 @@
 #include "engine/text/bidi.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/sim/shaders/slime_shader.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
+  game::SkipMenuStart(eng.scene());
   int code = 0;
   auto shot = [&](const char* name, int frames) {
     for (int i = 0; i < frames; ++i) {

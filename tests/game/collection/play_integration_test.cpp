@@ -26,6 +26,7 @@
 #include "engine/ui/ui.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/data/apply/slime_apply.h"
 #include "game/data/slime_storage.h"
@@ -119,6 +120,7 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   engine::services().preferences().setInt("credits", 250);
 
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  game::SkipMenuStart(p.eng.scene());
   p.Frame();
   p.Frame();
   ASSERT_NE(Slimer::instance, nullptr);
@@ -255,6 +257,7 @@ TEST(PlayIntegration, SaveIconWritesA256JpegOfTheSlime) {
   ASSERT_TRUE(render.init());
   p.eng.setHooks({.render = [&] { render.render(p.eng.scene(), {540, 960}); }});
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  game::SkipMenuStart(p.eng.scene());
   p.Frame();
   const auto file = p.data.path / "Icons/probe.jpg";
   ASSERT_TRUE(p.C().SaveIcon(file));

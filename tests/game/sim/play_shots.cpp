@@ -24,6 +24,7 @@
 #include "game/data/apply/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
+  game::SkipMenuStart(eng.scene());
   int code = 0;
   game::Slimer* slimer = game::Slimer::instance;
   // SLIME_BUBBLES=F: sticky bubbles at frequency F, to look at them.

@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/util/scene_utils.h"
@@ -51,6 +52,7 @@ struct PlayScene {
   }
   bool Load() {
     const auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
+    game::SkipMenuStart(eng.scene());
     EXPECT_TRUE(r.ok) << r.error;
     return r.ok;
   }

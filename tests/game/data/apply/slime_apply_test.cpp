@@ -21,6 +21,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "game/data/apply/slime_pager.h"
 #include "game/data/slime_json.h"
@@ -48,6 +49,7 @@ struct PlayScene {
     engine::components::Camera::setScreenSize({1080, 1920});
     GameConstants::IsDemo = true;
     const auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
+    game::SkipMenuStart(eng.scene());
     EXPECT_TRUE(r.ok) << r.error;
     Frame();
   }
