@@ -86,7 +86,9 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   });
 
   int code = 0;
-  for (std::int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+  std::int64_t frame = 1;
+  if (options.holdSceneLoad > 0) eng.setSceneLoadHold([&] { return frame <= options.holdSceneLoad; });
+  for (; options.frames < 0 || frame <= options.frames; ++frame) {
     if (!p.platform->pollEvents() || engine::services().quitter().quitRequested()) break;
     // A window paces itself to the engine's target; headless runs keep the rate of the fixed step.
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
@@ -105,6 +107,7 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     // A headless run without a frame count ends with its touch script.
     if (options.headless && options.frames < 0 && p.input.sourceFinished()) break;
   }
+  eng.setSceneLoadHold({});
   capture.finish();
   for (const auto& f : capture.written()) engine::log::infof("Wrote {}", f.string());
   return code;
