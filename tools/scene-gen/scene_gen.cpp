@@ -489,7 +489,7 @@ Json idle(float from, float to, float speed, float rate, float spin = 0) {
 Node blob(const std::string& name, const Box& b, const std::string& color, const std::string& shade, Json anim) {
   const float r = std::min(b.w, b.h) * 0.5f;
   Node n = shape(name, b, {.color = color, .radius = r, .shadow = 40});
-  n.add(shape("Shade", {0, 0, 1, 0.45f, 0.5f, 0, 0, 0, -b.w * 0.12f, -20}, {.color = shade, .radius = r * 0.8f}));
+  n.add(shape("Shade", {0, 0.06f, 1, 0.42f, 0.5f, 0, 0, 0, -b.w * 0.22f, 0}, {.color = shade + "80", .radius = r * 0.6f}));
   n.add(shape("Gloss", at(0.28f, 0.78f, 0, 0, b.w * 0.22f, b.h * 0.12f), {.color = "#FFFFFFB0", .radius = b.h * 0.06f}));
   n.add(shape("Glint", at(0.42f, 0.84f, 0, 0, b.w * 0.06f, b.w * 0.06f), {.color = "#FFFFFFE0", .radius = b.w * 0.03f}));
   n.comp("AnimationScript", std::move(anim));
@@ -544,7 +544,7 @@ Node modeScene(int i, const ModeLook& m) {
     case 5:  // a green slime with slow drips
       stage.add(blob("Slime", centre(0, 60, 760, 560), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.5f)));
       for (int k = 0; k < 3; ++k) {
-        Node drip = shape("Drip" + std::to_string(k), centre(-200.0f + 200 * k, -300, 70, 150), {.color = m.body, .radius = 35});
+        Node drip = shape("Drip" + std::to_string(k), centre(-200.0f + 200 * k, -240, 70, 150), {.color = m.body, .radius = 35});
         drip.comp("AnimationScript", idle(0.85f, 1.1f, 1.2f, 1.0f + 0.4f * k));
         stage.add(std::move(drip));
       }
@@ -571,7 +571,7 @@ Node modeScene(int i, const ModeLook& m) {
       for (int k = 0; k < 6; ++k) {
         const char* colors[] = {"#FF9AA2", "#FFDAC1", "#FFF1A8", "#B5EAD7", "#A0CED9", "#C7B8EA"};
         const float a = k * 1.0472f;
-        stage.add(blob("Drop" + std::to_string(k), centre(260 * std::cos(a), 260 * std::sin(a), 280, 280), colors[k], "#00000010",
+        stage.add(blob("Drop" + std::to_string(k), centre(260 * std::cos(a), 260 * std::sin(a), 280, 280), colors[k], "#FFFFFF",
                        idle(0.9f, 1.08f, 3, 0.6f + 0.1f * k)));
       }
       break;
@@ -586,7 +586,8 @@ Node modeScene(int i, const ModeLook& m) {
       Node face = blob("Slime", centre(0, 0, 740, 640), m.body, m.shade, idle(0.96f, 1.04f, 2, 1.2f));
       face.add(shape("EyeLeft", centre(-140, 60, 90, 110), {.color = kInk, .radius = 45}));
       face.add(shape("EyeRight", centre(140, 60, 90, 110), {.color = kInk, .radius = 45}));
-      face.add(shape("Cheeks", centre(0, -60, 460, 50), {.color = "#FF9AA260", .radius = 25}));
+      face.add(shape("CheekLeft", centre(-230, -40, 110, 70), {.color = "#FF9AA270", .radius = 35}));
+      face.add(shape("CheekRight", centre(230, -40, 110, 70), {.color = "#FF9AA270", .radius = 35}));
       face.add(shape("Smile", centre(0, -110, 160, 40), {.color = kInk, .radius = 20}));
       stage.add(std::move(face));
     }
