@@ -3,20 +3,20 @@
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 
 namespace app {
 
 // Every library's components, engine first, then the game's.
-void registerComponents(engine::Registry& registry) {
+void registerComponents(engine::Registry& registry, game::GameContext& context) {
   engine::components::registerComponents(registry);
   engine::ui::registerComponents(registry);
-  game::RegisterSimComponents(registry);
-  game::RegisterDataApply(registry);
-  game::RegisterCollectionComponents(registry);
-  game::RegisterShellComponents(registry);
+  game::RegisterSimComponents(registry, context);
+  game::RegisterDataApply(registry, context);
+  game::RegisterCollectionComponents(registry, context);
+  game::RegisterShellComponents(registry, context);
 }
 
 }  // namespace app

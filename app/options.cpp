@@ -1,21 +1,63 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/platform/run_options.h"
 
 namespace app {
+namespace {
+
+// A frame count no run reaches (a year at 1,000 frames a second), so counting never overflows.
+constexpr std::int64_t kMaxFrames = std::int64_t{1} << 45;
+constexpr double kMinFixedDt = 0.001, kMaxFixedDt = 1.0;
+
+// An empty value (a script's unset variable) is an error, never the default.
+CLI::Validator notEmpty(const std::string& option) {
+  return CLI::Validator(
+      [option](std::string& value) {
+        return value.empty() ? option + " needs a folder; an empty value is not the default folder" : std::string();
+      },
+      "", "not empty");
+}
+
+// Unsigned conversion would wrap "-1" round to 2^64-1.
+CLI::Validator wholeNumber(const std::string& option) {
+  return CLI::Validator(
+      [option](std::string& value) {
+        std::uint64_t v = 0;
+        if (value.empty() || value[0] == '-' || !CLI::detail::lexical_cast(value, v))
+          return option + " needs a whole number from 0 to 18446744073709551615, got " + value;
+        return std::string();
+      },
+      "", "whole number");
+}
+
+// NaN passes every range check (each comparison is false), so it is refused first.
+CLI::Validator finite(const std::string& option) {
+  return CLI::Validator(
+      [option](std::string& value) {
+        double v = 0;
+        if (!CLI::detail::lexical_cast(value, v) || !std::isfinite(v)) return option + " needs a finite number, got " + value;
+        return std::string();
+      },
+      "", "finite");
+}
+
+}  // namespace
 
 void addCoreOptions(CLI::App& cli, AppOptions& o) {
   cli.add_flag("--headless", o.headless, "Run without a window: offscreen, fixed frame time, no sleeping");
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--seed", o.seed, "Seed of the random generator");
-  cli.add_option("--fixed-dt", o.fixedDt, "Frame time of headless runs, seconds")->check(CLI::PositiveNumber);
+  cli.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(CLI::Range(std::int64_t{0}, kMaxFrames));
+  cli.add_option("--seed", o.seed, "Seed of the random generator (0 to 2^64-1)")->check(wholeNumber("--seed"));
+  cli.add_option("--fixed-dt", o.fixedDt, "Frame time of headless runs, seconds (0.001 to 1)")
+      ->check(finite("--fixed-dt") & CLI::Range(kMinFixedDt, kMaxFixedDt));
   cli.add_option("--scene", o.scene, "Start in this scene file instead of the first scene");
   cli.add_option("--hold-scene-load", o.holdSceneLoad,
                  "Keep scene changes waiting until this frame (to look at or answer the launch scene)")
       ->check(CLI::NonNegativeNumber);
-  cli.add_option("--data-dir", o.dataDir, "Persistent data folder");
+  cli.add_option("--data-dir", o.dataDir, "Persistent data folder")->check(notEmpty("--data-dir"));
   cli.add_option("--app-files", o.appFiles, "Read-only app files folder");
   cli.add_flag("--authoring", o.authoring, "Behave as the authoring environment");
 }
@@ -53,13 +95,18 @@ bool finishOptions(AppOptions& o) {
 
 }  // namespace
 
-ParsedOptions parseCommandLine(int argc, char** argv) {
-  CLI::App cli{"slime: a slime toy"};
+void describeCommandLine(CLI::App& cli, AppOptions& options) {
+  cli.description("slime: a slime toy");
   cli.set_version_flag("--version", std::string("slime ") + SLIME_VERSION);
-  AppOptions options;
   addCoreOptions(cli, options);
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
+}
+
+ParsedOptions parseCommandLine(int argc, char** argv) {
+  CLI::App cli;
+  AppOptions options;
+  describeCommandLine(cli, options);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -46,6 +46,10 @@ void addRenderOptions(CLI::App& cli, AppOptions& options);
 /// Registers the input and audio options (--script, --audio-out).
 void addInputOptions(CLI::App& cli, AppOptions& options);
 
+/// The whole command line on the parser: every option group above, --help and --version. The
+/// manual page is written from the same table.
+void describeCommandLine(CLI::App& cli, AppOptions& options);
+
 /// Options, or the exit code when the program should end now (0 after --help or --version,
 /// 2 for bad arguments, with the reason on stderr).
 struct ParsedOptions {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 #include <SDL.h>
@@ -54,6 +55,11 @@ struct Program {
   UiHooks ui;
 };
 
+// SIGINT or SIGTERM ends a headless run between two frames, so preferences and outputs are
+// finished as after the last frame. (A window gets them from SDL as a quit event.)
+volatile std::sig_atomic_t gStopSignal = 0;
+void onStopSignal(int signal) { gStopSignal = signal; }
+
 /// Frames per second the loop paces to: the engine's target, else 60.
 int pacedFrameRate(engine::Engine& eng) {
   const int fps = eng.time().targetFrameRate();
@@ -85,11 +91,19 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     if (p.ui.draw) p.ui.draw(eng.scene(), p.platform->screenSize());
   });
 
+  if (options.headless) {
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+  }
   int code = 0;
   std::int64_t frame = 1;
   if (options.holdSceneLoad > 0) eng.setSceneLoadHold([&] { return frame <= options.holdSceneLoad; });
   for (; options.frames < 0 || frame <= options.frames; ++frame) {
     if (!p.platform->pollEvents() || engine::services().quitter().quitRequested()) break;
+    if (gStopSignal) {
+      engine::log::infof("Stopped by signal {} after frame {}", static_cast<int>(gStopSignal), frame - 1);
+      break;
+    }
     // A window paces itself to the engine's target; headless runs keep the rate of the fixed step.
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
@@ -110,6 +124,7 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   eng.setSceneLoadHold({});
   capture.finish();
   for (const auto& f : capture.written()) engine::log::infof("Wrote {}", f.string());
+  if (!capture.failures().empty() && code == 0) code = 1;  // each reason is already in the log
   return code;
 }
 
@@ -140,15 +155,18 @@ int run(const AppOptions& options) {
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
+  engine::log::infof("Content from {}", engine::contentFolder().string());
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
-  game::ApplyStoredSettings();  // the player's sound and quality choices hold from the first frame
 
+  // Where the game's parts meet; it outlives the engine and so every scene object.
+  game::GameContext context;
   engine::Engine eng({
       .resourceRoot = folders.folders->resources,
       .sceneFiles = sceneTable(engine::contentFolder()),
       .seed = options.seed,
   });
-  registerComponents(eng.registry());
+  registerComponents(eng.registry(), context);
+  game::ApplyStoredSettings(context);  // the player's sound and quality choices hold from the first frame
   engine::registerResourceLoaders(eng.resources());
   gEngine = &eng;
   game::GameUtils::SetFrameDurationSource(&frameDuration);

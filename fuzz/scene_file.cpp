@@ -15,63 +15,12 @@
 #include "engine/core/binding.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "tests/support/scene_components.h"
 
 namespace {
 
-enum class Quality { Low, High };
-
-struct Everything;
+using coretest::Everything;
 std::vector<Everything*> live;  // components of the current input, for their bindings
-
-struct Everything : engine::Component {
-  int count = 0;
-  float speed = 0;
-  double precise = 0;
-  bool flag = false;
-  std::string label;
-  Vec2 size{};
-  Vec3 offset{};
-  Quat turn{};
-  ColorRGBA tint{};
-  engine::ObjectId target;
-  std::vector<int> numbers;
-  std::vector<engine::ObjectId> targets;
-  Quality quality = Quality::Low;
-  std::vector<engine::Binding> onClick;
-  int pokes = 0;
-  void onCreate() override { live.push_back(this); }
-  void onDestroy() override { std::erase(live, this); }
-  void Poke() { ++pokes; }
-  void SetCount(int n) { count = n; }
-  void SetSpeed(float s) { speed = s; }
-  void SetLabel(const std::string& s) { label = s; }
-  void SetFlag(bool b) { flag = b; }
-  void SetSize(Vec2 v) { size = v; }
-  void Pick(engine::GameObject* o) { target = o ? o->id() : engine::ObjectId{}; }
-  static void describe(engine::ComponentInfo& info) {
-    info.field("count", &Everything::count)
-        .field("speed", &Everything::speed)
-        .field("precise", &Everything::precise)
-        .field("flag", &Everything::flag)
-        .field("label", &Everything::label)
-        .field("size", &Everything::size)
-        .field("offset", &Everything::offset)
-        .field("turn", &Everything::turn)
-        .field("tint", &Everything::tint)
-        .field("target", &Everything::target)
-        .field("numbers", &Everything::numbers)
-        .field("targets", &Everything::targets)
-        .enumField("quality", &Everything::quality, {"Low", "High"})
-        .field("onClick", &Everything::onClick)
-        .operation("Poke", &Everything::Poke)
-        .operation("SetCount", &Everything::SetCount)
-        .operation("SetSpeed", &Everything::SetSpeed)
-        .operation("SetLabel", &Everything::SetLabel)
-        .operation("SetFlag", &Everything::SetFlag)
-        .operation("SetSize", &Everything::SetSize)
-        .operation("Pick", &Everything::Pick);
-  }
-};
 
 struct Marker : engine::Component {};
 
@@ -110,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   {
     engine::Engine engine(engine::EngineDesc{.resourceRoot = resourceRoot()});
+    Everything::live = &live;
     engine.registry().add<Everything>("Everything");
     engine.registry().add<Marker>("Marker");
     engine::registerTemplateLoader(engine);

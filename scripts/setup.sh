@@ -13,6 +13,7 @@ packages=(
   libsqlite3-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool imagemagick sox libsox-fmt-base
+  desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin
 )
 
 missing=()

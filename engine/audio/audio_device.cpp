@@ -7,12 +7,16 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/sound_source.h"
 #include "engine/core/log.h"
+#include "engine/services/files.h"
 
 namespace engine {
 namespace {
@@ -23,6 +27,32 @@ float g_listenerVolume = 1;
 bool g_warnedNoDevice = false;
 
 constexpr int kChunkFrames = 1024;
+
+/// Sends standard error to /dev/null while it lives. Opening the system's device probes every
+/// backend, and ALSA and OpenAL print a dozen lines each when there is no sound card; the one
+/// line that matters is ours ("no audio device could be opened").
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      ::dup2(saved_, STDERR_FILENO);
+      ::close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 ALCdevice* alDev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* alCtx(void* p) { return static_cast<ALCcontext*>(p); }
@@ -71,9 +101,14 @@ std::unique_ptr<AudioDevice> AudioDevice::open(const AudioDeviceDesc& desc) {
 }
 
 bool AudioDevice::openDefault(const std::string& name) {
-  ALCdevice* dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+  ALCdevice* dev = nullptr;
+  ALCcontext* ctx = nullptr;
+  {
+    QuietStderr quiet;
+    dev = alcOpenDevice(name.empty() ? nullptr : name.c_str());
+    if (dev) ctx = alcCreateContext(dev, nullptr);
+  }
   if (!dev) return false;
-  ALCcontext* ctx = alcCreateContext(dev, nullptr);
   if (!ctx || !alcMakeContextCurrent(ctx)) {
     if (ctx) alcDestroyContext(ctx);
     alcCloseDevice(dev);
@@ -118,9 +153,14 @@ bool AudioDevice::openLoopback(int sampleRate) {
 }
 
 void AudioDevice::startRecording(const std::filesystem::path& path) {
+  recordFailed_ = false;
+  if (FileStatus folder = ensureOutputFolder(path.parent_path()); !folder) {
+    log::errorf("audio: cannot write the recording '{}': {}", path.string(), folder.error);
+    recordFailed_ = true;
+    return;
+  }
   recordPath_ = path;
-  recordTemp_ = path;
-  recordTemp_ += ".tmp-" + std::to_string(::getpid());
+  recordTemp_ = tempFileFor(path);
   SF_INFO info{};
   info.samplerate = sampleRate_;
   info.channels = 2;
@@ -129,6 +169,7 @@ void AudioDevice::startRecording(const std::filesystem::path& path) {
   if (!f) {
     log::errorf("audio: cannot write the recording '{}': {}", path.string(), sf_strerror(nullptr));
     recordPath_.clear();
+    recordFailed_ = true;
     return;
   }
   sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -136,23 +177,23 @@ void AudioDevice::startRecording(const std::filesystem::path& path) {
 }
 
 bool AudioDevice::finishRecording() {
-  if (!recording_) return true;
+  if (!recording_) return !recordFailed_;
   auto* f = static_cast<SNDFILE*>(recording_);
   recording_ = nullptr;
   sf_write_sync(f);
   bool ok = sf_error(f) == SF_ERR_NO_ERROR;
   if (!ok) log::errorf("audio: writing the recording '{}' failed: {}", recordPath_.string(), sf_strerror(f));
   sf_close(f);
-  std::error_code ec;
   if (ok) {
-    std::filesystem::rename(recordTemp_, recordPath_, ec);
-    if (ec) {
-      log::errorf("audio: cannot move the recording into '{}': {}", recordPath_.string(), ec.message());
-      ok = false;
+    if (FileStatus moved = commitTempFile(recordTemp_, recordPath_); !moved) {
+      log::errorf("audio: cannot write the recording: {}", moved.error);
+      return false;
     }
+    return true;
   }
-  if (!ok) std::filesystem::remove(recordTemp_, ec);
-  return ok;
+  std::error_code ec;
+  std::filesystem::remove(recordTemp_, ec);
+  return false;
 }
 
 AudioDevice::~AudioDevice() {

@@ -63,7 +63,7 @@ class AudioDevice {
   std::int64_t framesRendered() const { return framesRendered_; }
 
   /// Ends the recording and moves it into place (temporary file, sync, rename); true on success or
-  /// when there is no recording. Called by the destructor when not called before.
+  /// when none was asked for (false when one was asked for and could not start). Called by the destructor when not called before.
   bool finishRecording();
 
  private:
@@ -92,6 +92,7 @@ class AudioDevice {
   std::vector<float> mixBuffer_;
 
   void* recording_ = nullptr;  // SNDFILE*
+  bool recordFailed_ = false;  // a recording was asked for and could not be started
   std::filesystem::path recordPath_, recordTemp_;
 };
 

@@ -9,7 +9,10 @@ namespace engine::log {
 namespace {
 
 struct State {
-  std::mutex mutex;
+  std::mutex mutex;  // stderr, the file and the level
+  // Listeners are called one at a time under this lock, on the thread that logs; a listener may
+  // log (the lock is recursive) but must not wait for another thread that logs.
+  std::recursive_mutex listenerMutex;
   std::map<int, Listener> listeners;
   int nextHandle = 1;
   std::ofstream file;
@@ -34,7 +37,6 @@ const char* prefix(Level level) {
 
 void write(Level level, std::string_view line) {
   State& s = state();
-  std::map<int, Listener> listeners;
   {
     std::lock_guard lock(s.mutex);
     if (level >= s.stderrLevel) std::fprintf(stderr, "[%s] %.*s\n", prefix(level), int(line.size()), line.data());
@@ -42,14 +44,20 @@ void write(Level level, std::string_view line) {
       s.file << '[' << prefix(level) << "] " << line << '\n';
       s.file.flush();
     }
-    listeners = s.listeners;
   }
-  for (auto& [handle, listener] : listeners) listener(level, line);
+  std::lock_guard lock(s.listenerMutex);
+  // Walked by handle, so a listener that adds or removes listeners (itself too) is safe.
+  for (auto it = s.listeners.begin(); it != s.listeners.end();) {
+    const int handle = it->first;
+    Listener listener = it->second;  // a copy: the listener may remove itself while it runs
+    listener(level, line);
+    it = s.listeners.upper_bound(handle);
+  }
 }
 
 int addListener(Listener listener) {
   State& s = state();
-  std::lock_guard lock(s.mutex);
+  std::lock_guard lock(s.listenerMutex);
   int handle = s.nextHandle++;
   s.listeners.emplace(handle, std::move(listener));
   return handle;
@@ -57,7 +65,7 @@ int addListener(Listener listener) {
 
 void removeListener(int handle) {
   State& s = state();
-  std::lock_guard lock(s.mutex);
+  std::lock_guard lock(s.listenerMutex);
   s.listeners.erase(handle);
 }
 
@@ -77,17 +85,22 @@ void setStderrLevel(Level level) {
 }
 
 Capture::Capture()
-    : handle_(addListener([this](Level level, std::string_view text) { lines_.push_back({level, std::string(text)}); })) {}
+    : handle_(addListener([this](Level level, std::string_view text) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back({level, std::string(text)});
+      })) {}
 
 Capture::~Capture() { removeListener(handle_); }
 
 bool Capture::contains(std::string_view text) const {
+  std::lock_guard lock(mutex_);
   for (const Line& line : lines_)
     if (line.text.find(text) != std::string::npos) return true;
   return false;
 }
 
 bool Capture::contains(Level level, std::string_view text) const {
+  std::lock_guard lock(mutex_);
   for (const Line& line : lines_)
     if (line.level == level && line.text.find(text) != std::string::npos) return true;
   return false;

@@ -2,6 +2,7 @@
 // The log: information, warning and error lines to stderr, an optional log file and listeners.
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,11 @@ void warningf(fmt::format_string<Args...> f, Args&&... args) { warning(fmt::form
 template <typename... Args>
 void errorf(fmt::format_string<Args...> f, Args&&... args) { error(fmt::format(f, std::forward<Args>(args)...)); }
 
-/// Registers a listener; returns a handle for removeListener.
+/// Registers a listener; returns a handle for removeListener. Listeners are called one at a time,
+/// under the log's lock, on the thread that writes the line; one may log or remove listeners, but
+/// must not wait for another thread that logs.
 int addListener(Listener listener);
+/// Removes a listener; once this returns it is never called again (unless from inside itself).
 void removeListener(int handle);
 
 /// Appends every later line to this file as well (empty path: stop).
@@ -35,7 +39,7 @@ bool setFile(const std::filesystem::path& path);
 /// Lines below this level are not written to stderr (listeners still get them).
 void setStderrLevel(Level level);
 
-/// Collects every line written while it lives; for tests.
+/// Collects every line written while it lives, from any thread; for tests.
 class Capture {
  public:
   Capture();
@@ -43,11 +47,14 @@ class Capture {
   Capture(const Capture&) = delete;
   Capture& operator=(const Capture&) = delete;
   struct Line { Level level; std::string text; };
+  /// The lines so far; read it once the threads that log have finished (contains() may be
+  /// called at any time).
   const std::vector<Line>& lines() const { return lines_; }
   /// True when some line of this level (or any level when omitted) contains the text.
   bool contains(std::string_view text) const;
   bool contains(Level level, std::string_view text) const;
  private:
+  mutable std::mutex mutex_;
   std::vector<Line> lines_;
   int handle_;
 };

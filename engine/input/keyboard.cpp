@@ -25,6 +25,21 @@ std::string canonicalKeyName(std::string_view name) {
   return s;
 }
 
+bool isKnownKeyName(std::string_view name) {
+  const std::string k = canonicalKeyName(name);
+  if (k.size() == 1 && std::isalnum(static_cast<unsigned char>(k[0]))) return true;
+  if (k.size() >= 2 && k.size() <= 3 && k[0] == 'f' && std::all_of(k.begin() + 1, k.end(), ::isdigit)) {
+    const int n = std::stoi(k.substr(1));
+    return n >= 1 && n <= 24;
+  }
+  static constexpr std::string_view kNamed[] = {
+      "leftshift", "rightshift", "leftcontrol", "rightcontrol", "leftalt", "rightalt", "leftmeta", "rightmeta",
+      "tab", "enter", "escape", "space", "backspace", "delete", "insert", "home", "end", "pageup", "pagedown",
+      "up", "down", "left", "right", "minus", "equals", "comma", "period", "slash", "capslock",
+  };
+  return std::find(std::begin(kNamed), std::end(kNamed), k) != std::end(kNamed);
+}
+
 bool Keyboard::has(const std::vector<std::string>& set, std::string_view canonical) {
   return std::find(set.begin(), set.end(), canonical) != set.end();
 }

@@ -17,6 +17,9 @@ namespace engine {
 /// The canonical form of a key name (lower case, no spaces, aliases resolved).
 std::string canonicalKeyName(std::string_view name);
 
+/// The name is one of the keys above (letters, digits, F1 to F24, the named keys and aliases).
+bool isKnownKeyName(std::string_view name);
+
 class Keyboard {
  public:
   /// Starts a new frame and applies the source's key changes in order.

@@ -41,6 +41,8 @@ std::vector<std::string> readNames(const json& j, const char* field) {
   for (const json& k : j) {
     if (!k.is_string() || k.get_ref<const std::string&>().empty())
       throw LineError{fmt::format("\"{}\" must hold non-empty key names", field)};
+    if (!isKnownKeyName(k.get_ref<const std::string&>()))
+      throw LineError{fmt::format("\"{}\" names an unknown key \"{}\"", field, k.get<std::string>())};
     names.push_back(k.get<std::string>());
   }
   return names;
@@ -184,6 +186,9 @@ TouchScriptResult ScriptedTouchSource::parse(std::string_view text, std::string_
 }
 
 TouchScriptResult ScriptedTouchSource::load(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return {nullptr, fmt::format("touch script '{}': is a folder, not a file", path.string()), 0};
   std::ifstream in(path, std::ios::binary);
   if (!in) return {nullptr, fmt::format("touch script '{}': cannot be opened", path.string()), 0};
   std::ostringstream ss;

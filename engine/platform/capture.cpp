@@ -28,6 +28,11 @@ bool FrameCapture::wantsFrameAfter(uint64_t frame) const {
                      [&](const ScreenshotRequest& r) { return r.frame > frame; });
 }
 
+void FrameCapture::fail(std::string why) {
+  log::error(why);
+  failures_.push_back(std::move(why));
+}
+
 void FrameCapture::afterFrame(Platform& platform, uint64_t frame) {
   const bool shot = std::any_of(options_.screenshots.begin(), options_.screenshots.end(),
                                 [&](const ScreenshotRequest& r) { return r.frame == frame; });
@@ -35,12 +40,19 @@ void FrameCapture::afterFrame(Platform& platform, uint64_t frame) {
   const bool folderFrame = !options_.recordFrames.empty();
   if (!shot && !gifFrame && !folderFrame) return;
   auto screen = platform.readScreen();
-  if (!screen) return;
+  if (!screen) {
+    fail(fmt::format("frame {} could not be read back from the screen", frame));
+    return;
+  }
   for (const auto& r : options_.screenshots) {
     if (r.frame != frame) continue;
-    if (savePngFile(r.file, *screen, options_.pngLevel)) {
+    if (FileStatus folder = ensureOutputFolder(r.file.parent_path()); !folder) {
+      fail(fmt::format("screenshot {}: {}", r.file.string(), folder.error));
+    } else if (savePngFile(r.file, *screen, options_.pngLevel)) {
       log::infof("Screenshot of frame {}: {}", frame, r.file.string());
       written_.push_back(r.file);
+    } else {
+      fail(fmt::format("screenshot {} could not be written", r.file.string()));
     }
   }
   if (gifFrame) {
@@ -49,8 +61,11 @@ void FrameCapture::afterFrame(Platform& platform, uint64_t frame) {
       const int side = std::max(screen->width, screen->height);
       const double scale = side > options_.gifMaxSide ? static_cast<double>(options_.gifMaxSide) / side : 1.0;
       const int delay = std::max(1, 100 * std::max(options_.recordEvery, 1) / std::max(platform.targetFrameRate(), 1));
-      gif_.open(options_.recordGif, std::max(1, static_cast<int>(screen->width * scale)),
-                std::max(1, static_cast<int>(screen->height * scale)), delay);
+      if (FileStatus folder = ensureOutputFolder(options_.recordGif.parent_path()); !folder)
+        fail(fmt::format("recording {}: {}", options_.recordGif.string(), folder.error));
+      else if (!gif_.open(options_.recordGif, std::max(1, static_cast<int>(screen->width * scale)),
+                          std::max(1, static_cast<int>(screen->height * scale)), delay))
+        fail(fmt::format("recording {} could not be started", options_.recordGif.string()));
     }
     if (gif_.isOpen()) {
       // Whole centiseconds per frame, carrying the remainder so the run keeps real time.
@@ -63,10 +78,17 @@ void FrameCapture::afterFrame(Platform& platform, uint64_t frame) {
   if (folderFrame) {
     if (!framesStarted_) {
       framesStarted_ = true;
-      if (auto st = ensureFolder(options_.recordFrames); !st) log::warningf("Cannot make {} ({})", options_.recordFrames.string(), st.error);
-      written_.push_back(options_.recordFrames);
+      if (FileStatus st = ensureOutputFolder(options_.recordFrames); !st) {
+        framesFailed_ = true;
+        fail(fmt::format("frame folder: {}", st.error));
+      } else
+        written_.push_back(options_.recordFrames);
     }
-    savePngFile(options_.recordFrames / fmt::format("frame_{:05}.png", frame), *screen, 1);
+    const auto file = options_.recordFrames / fmt::format("frame_{:05}.png", frame);
+    if (!framesFailed_ && !savePngFile(file, *screen, 1)) {
+      framesFailed_ = true;  // one reason is enough; the folder's other frames would fail alike
+      fail(fmt::format("frame {} could not be written", file.string()));
+    }
   }
 }
 
@@ -76,6 +98,8 @@ void FrameCapture::finish() {
     if (gif_.close()) {
       log::infof("Recording ({} frames): {}", frames, options_.recordGif.string());
       written_.push_back(options_.recordGif);
+    } else {
+      fail(fmt::format("recording {} could not be written", options_.recordGif.string()));
     }
   }
 }

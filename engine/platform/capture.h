@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,15 +47,21 @@ class FrameCapture {
   bool active() const;
   /// Every file written, in order (the frame folder counts once).
   const std::vector<std::filesystem::path>& written() const { return written_; }
+  /// Why each requested output that could not be written failed, in order.
+  const std::vector<std::string>& failures() const { return failures_; }
 
  private:
+  void fail(std::string why);
+
   CaptureOptions options_;
   GifWriter gif_;
   bool gifStarted_ = false;
   bool framesStarted_ = false;
   double gifClock_ = 0;      ///< seconds of animation recorded so far
   int gifCentiseconds_ = 0;  ///< delays written so far, so rounding does not drift
+  bool framesFailed_ = false;
   std::vector<std::filesystem::path> written_;
+  std::vector<std::string> failures_;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -46,12 +47,43 @@ void syncFolder(const fs::path& folder) {
   }
 }
 
+/// How a path that is about to be written must be treated.
+enum class Target { Replace, Stream, Refuse };
+
+// A missing path or a regular file is replaced through a temporary file; a character device or a
+// FIFO (/dev/null, /dev/stdout, a pipe) is written as it is, since renaming over it would put a
+// regular file in its place; anything else (a folder, a socket, a block device) is refused.
+Target classify(const fs::path& path, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Target::Replace;
+  if (S_ISREG(st.st_mode)) return Target::Replace;
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return Target::Stream;
+  why = fmt::format("{} is {}, not a file", path.string(), S_ISDIR(st.st_mode) ? "a folder" : "a special file");
+  return Target::Refuse;
+}
+
+FileStatus writeToStream(const fs::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return FileStatus::failure(fmt::format("cannot open {}: {}", path.string(), errnoText(errno)));
+  int err = 0;
+  const bool ok = writeAll(fd, bytes.data(), bytes.size(), err);
+  ::close(fd);
+  if (!ok) return FileStatus::failure(fmt::format("cannot write {}: {}", path.string(), errnoText(err)));
+  return FileStatus::success();
+}
+
 }  // namespace
 
 void setWriteFaultForTests(WriteFault fault) { gFault.store(fault); }
 
 FileStatus writeFileAtomic(const fs::path& path, std::string_view bytes) {
   if (path.empty() || !path.has_filename()) return FileStatus::failure("no file name given");
+  std::string refused;
+  switch (classify(path, refused)) {
+    case Target::Refuse: return FileStatus::failure(refused);
+    case Target::Stream: return writeToStream(path, bytes);
+    case Target::Replace: break;
+  }
   const fs::path folder = path.parent_path();
   const fs::path temp = (folder.empty() ? fs::path(".") : folder) /
                         fmt::format(".{}.tmp.{}.{}", path.filename().string(), ::getpid(),
@@ -86,6 +118,43 @@ FileStatus writeFileAtomic(const fs::path& path, std::string_view bytes) {
   if (fault == WriteFault::BeforeRename) return fail("injected fault before renaming over", 0);
   if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot rename over", errno);
   syncFolder(folder);
+  return FileStatus::success();
+}
+
+fs::path tempFileFor(const fs::path& path) {
+  std::string ignored;
+  const bool stream = classify(path, ignored) == Target::Stream;
+  const fs::path folder = stream ? fs::temp_directory_path() : path.parent_path();
+  return (folder.empty() ? fs::path(".") : folder) /
+         fmt::format(".{}.tmp.{}.{}", path.filename().string(), ::getpid(), gTempCounter.fetch_add(1));
+}
+
+FileStatus commitTempFile(const fs::path& temp, const fs::path& path) {
+  auto failAndRemove = [&](std::string why) {
+    ::unlink(temp.c_str());
+    return FileStatus::failure(std::move(why));
+  };
+  std::string refused;
+  switch (classify(path, refused)) {
+    case Target::Refuse: return failAndRemove(refused);
+    case Target::Stream: {
+      FileBytes written = readFile(temp, std::numeric_limits<std::size_t>::max());
+      if (!written) return failAndRemove(written.error);
+      ::unlink(temp.c_str());
+      return writeToStream(path, written.bytes);
+    }
+    case Target::Replace: break;
+  }
+  int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    return failAndRemove(fmt::format("cannot flush {}: {}", temp.string(), errnoText(err)));
+  }
+  ::close(fd);
+  if (::rename(temp.c_str(), path.c_str()) != 0)
+    return failAndRemove(fmt::format("cannot rename over {}: {}", path.string(), errnoText(errno)));
+  syncFolder(path.parent_path());
   return FileStatus::success();
 }
 
@@ -162,13 +231,35 @@ FileStatus ensureFolder(const fs::path& folder) {
   return FileStatus::success();
 }
 
+FileStatus ensureOutputFolder(const fs::path& folder) {
+  std::error_code ec;
+  const fs::path target = fs::absolute(folder.empty() ? fs::path(".") : folder, ec).lexically_normal();
+  fs::path existing = target;
+  while (!fs::exists(existing, ec) && existing.has_relative_path()) existing = existing.parent_path();
+  if (existing == target) {
+    if (!fs::is_directory(target, ec)) return FileStatus::failure(fmt::format("{} is not a folder", target.string()));
+    return FileStatus::success();
+  }
+  if (!existing.has_relative_path())
+    return FileStatus::failure(fmt::format("{} does not exist, and folders are never made at the root", target.string()));
+  if (!fs::is_directory(existing, ec) || ::access(existing.c_str(), W_OK) != 0)
+    return FileStatus::failure(
+        fmt::format("{} does not exist, and {} is not a writable folder to make it in", target.string(), existing.string()));
+  return ensureFolder(target);
+}
+
 FileStatus appendLine(const fs::path& path, std::string_view text) {
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return FileStatus::failure(fmt::format("cannot open {}: {}", path.string(), errnoText(errno)));
+  // A line torn by a crash is closed first, so the new line is not glued onto it.
+  struct stat st {};
+  char last = '\n';
+  if (::fstat(fd, &st) == 0 && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n')
+    line.insert(line.begin(), '\n');
   int err = 0;
   bool ok = writeAll(fd, line.data(), line.size(), err);
   if (ok && ::fsync(fd) != 0) {

@@ -14,6 +14,9 @@
 #ifndef SLIME_REPO_DIR
 #define SLIME_REPO_DIR "."
 #endif
+#ifndef SLIME_INSTALLED_CONTENT
+#define SLIME_INSTALLED_CONTENT "../share/slime/content"
+#endif
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -38,9 +41,13 @@ const char* nonEmptyEnv(const char* name) {
 
 fs::path contentFolder() {
   if (const char* dir = nonEmptyEnv("SLIME_CONTENT_DIR")) return dir;
-  std::error_code ec;
-  const fs::path beside = executableFolder() / "content";
-  if (!executableFolder().empty() && fs::is_directory(beside / "resources", ec)) return beside;
+  // Beside the executable (a copied build), then where an installation puts it, then the
+  // source tree the build came from.
+  if (const fs::path exe = executableFolder(); !exe.empty()) {
+    std::error_code ec;
+    for (const fs::path& candidate : {exe / "content", exe / SLIME_INSTALLED_CONTENT})
+      if (fs::is_directory(candidate / "resources", ec)) return candidate.lexically_normal();
+  }
   return fs::path(SLIME_REPO_DIR) / "content";
 }
 

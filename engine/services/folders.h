@@ -31,8 +31,9 @@ struct FoldersResult {
   explicit operator bool() const { return folders.has_value(); }
 };
 
-/// The repository's content folder: $SLIME_CONTENT_DIR, else <executable dir>/content when it
-/// exists, else the source tree's content folder this library was built from.
+/// The content folder: $SLIME_CONTENT_DIR, else <executable dir>/content when it exists, else
+/// the installed <prefix>/share/slime/content beside <prefix>/bin, else the source tree's content
+/// folder this library was built from.
 std::filesystem::path contentFolder();
 
 /// The default persistent data folder for the app id ($XDG_DATA_HOME or ~/.local/share).

@@ -90,24 +90,25 @@ AnalyticsResult JsonLinesAnalytics::send(std::string_view name, const AnalyticsF
   return AnalyticsResult::Success;
 }
 
-void LoggingAdProvider::initialize() {
+void AdProvider::initialize() {
   if (initialized_) return;
   initialized_ = true;
-  log::info("ads: initialise (no advertising provider on this platform)");
+  start();
 }
-void LoggingAdProvider::showInterstitial() { log::info("ads: interstitial not available"); }
-void LoggingAdProvider::showRewardedVideo(std::function<void(bool)> onClosed) {
+
+void NoAdProvider::start() { log::info("ads: initialise (no advertising)"); }
+void NoAdProvider::showInterstitial() { log::info("ads: interstitial not available"); }
+void NoAdProvider::showRewardedVideo(RewardedHandler onClosed) {
   log::info("ads: rewarded video not available");
   if (onClosed) onClosed(false);
 }
-void LoggingAdProvider::createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) {
-  log::infof("ads: create banner {} {}x{} at position {} (not available)", adUnitId, size.width, size.height,
+BannerId NoAdProvider::createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) {
+  log::infof("ads: create banner {} {}x{} at position {} (no advertising)", adUnitId, size.width, size.height,
              static_cast<int>(position));
+  return BannerId{++lastBanner_};
 }
-void LoggingAdProvider::loadBanner() { log::info("ads: load banner (not available)"); }
-void LoggingAdProvider::showBanner() { log::info("ads: show banner"); }
-void LoggingAdProvider::hideBanner() { log::info("ads: hide banner"); }
-void LoggingAdProvider::destroyBanner() { log::info("ads: destroy banner"); }
+void NoAdProvider::loadBanner(BannerId banner) { log::infof("ads: load banner {} (nothing to load)", banner.value); }
+void NoAdProvider::destroyBanner(BannerId banner) { log::infof("ads: destroy banner {}", banner.value); }
 
 std::string_view cameraPermissionName(CameraPermission permission) {
   switch (permission) {
@@ -166,7 +167,7 @@ static void replace(std::unique_ptr<T>& slot, std::unique_ptr<T> s) {
 }
 
 void Services::setAnalytics(std::unique_ptr<AnalyticsSink> s) { replace<AnalyticsSink, LoggingAnalytics>(analytics_, std::move(s)); }
-void Services::setAds(std::unique_ptr<AdProvider> s) { replace<AdProvider, LoggingAdProvider>(ads_, std::move(s)); }
+void Services::setAds(std::unique_ptr<AdProvider> s) { replace<AdProvider, NoAdProvider>(ads_, std::move(s)); }
 void Services::setPhotos(std::unique_ptr<PhotoSource> s) { replace<PhotoSource, LoggingPhotoSource>(photos_, std::move(s)); }
 void Services::setVibrator(std::unique_ptr<Vibrator> s) { replace<Vibrator, LoggingVibrator>(vibrator_, std::move(s)); }
 void Services::setBrowser(std::unique_ptr<WebBrowser> s) { replace<WebBrowser, LoggingWebBrowser>(browser_, std::move(s)); }
@@ -193,6 +194,8 @@ Services& services() {
   static Services instance;
   return instance;
 }
+
+bool deviceHasNoNetwork() { return services().reachability().reachability() == Reachability::NotReachable; }
 
 bool installFileServices(const std::filesystem::path& dataFolder) {
   services().setAnalytics(std::make_unique<JsonLinesAnalytics>(dataFolder / "analytics.jsonl"));

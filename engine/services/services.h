@@ -73,46 +73,76 @@ struct BannerSize {
   int height = 50;  // dp
   static constexpr BannerSize standard() { return {320, 50}; }
   static constexpr BannerSize mediumRectangle() { return {300, 250}; }
+  bool operator==(const BannerSize&) const = default;
 };
 /// Where a banner sits on the screen.
 enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
-/// The advertising SDK.
+/// One banner of a provider; the empty id is "no banner". Ids are never reused, so a destroyed
+/// banner's id stays dead.
+struct BannerId {
+  std::uint32_t value = 0;
+  explicit operator bool() const { return value != 0; }
+  bool operator==(const BannerId&) const = default;
+};
+
+/// Called once when a rewarded video has closed: true when it was watched to the end.
+using RewardedHandler = std::function<void(bool rewarded)>;
+
+/// The advertising SDK. One process-wide instance (services().ads()) outlives scene changes.
+/// Every call is made on the main thread and every completion handler runs on the main thread,
+/// either inside the call (a provider that answers at once) or from a later frame.
 class AdProvider {
  public:
   virtual ~AdProvider() = default;
-  /// Starts the SDK; later calls do nothing; never blocks.
-  virtual void initialize() = 0;
-  /// Shows a full-screen ad if one is ready.
+  /// Starts the SDK on the first call of a run; later calls do nothing; never blocks.
+  void initialize();
+  /// Whether initialize() was called.
+  bool initialized() const { return initialized_; }
+  /// Shows a full-screen ad if one is ready; nothing comes back.
   virtual void showInterstitial() = 0;
-  /// Shows a rewarded video; onClosed runs once on the main thread, true when it was watched to the end.
-  virtual void showRewardedVideo(std::function<void(bool rewarded)> onClosed) = 0;
+  /// Shows a rewarded video; onClosed runs exactly once, on the main thread, when it has closed
+  /// (false at once when there is no video to show).
+  virtual void showRewardedVideo(RewardedHandler onClosed) = 0;
   /// True when a rewarded video can be shown now.
   virtual bool isRewardedVideoAvailable() = 0;
-  /// Creates (but does not load) the banner.
-  virtual void createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) = 0;
-  /// Loads the banner with a default request; it shows itself once loaded.
-  virtual void loadBanner() = 0;
-  virtual void showBanner() = 0;     ///< Shows a loaded banner.
-  virtual void hideBanner() = 0;     ///< Hides the banner.
-  virtual void destroyBanner() = 0;  ///< Removes and frees the banner.
-};
+  /// Creates a banner (nothing loaded yet).
+  virtual BannerId createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) = 0;
+  /// Loads the banner with a default request (no targeting); it shows itself once loaded.
+  virtual void loadBanner(BannerId banner) = 0;
+  virtual void showBanner(BannerId banner) = 0;     ///< Shows a loaded banner.
+  virtual void hideBanner(BannerId banner) = 0;     ///< Hides the banner.
+  virtual void destroyBanner(BannerId banner) = 0;  ///< Removes and frees the banner; its id is dead.
+  /// The provider's name as the --ads option spells it ("none", "house", ...).
+  virtual std::string_view name() const = 0;
 
-/// Default provider: logs each call; no video is ever available, and a rewarded video asked for
-/// anyway closes at once, unrewarded.
-class LoggingAdProvider final : public AdProvider {
- public:
-  void initialize() override;
-  void showInterstitial() override;
-  void showRewardedVideo(std::function<void(bool rewarded)> onClosed) override;
-  bool isRewardedVideoAvailable() override { return false; }
-  void createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) override;
-  void loadBanner() override;
-  void showBanner() override;
-  void hideBanner() override;
-  void destroyBanner() override;
+ protected:
+  /// The provider's own start, run by the first initialize().
+  virtual void start() {}
+
  private:
   bool initialized_ = false;
+};
+
+/// The "none" provider: never has an ad; a rewarded video asked for anyway closes at once,
+/// unrewarded; banners are ids that show nothing. Logs what was asked.
+class NoAdProvider final : public AdProvider {
+ public:
+  void showInterstitial() override;
+  void showRewardedVideo(RewardedHandler onClosed) override;
+  bool isRewardedVideoAvailable() override { return false; }
+  BannerId createBanner(std::string_view adUnitId, BannerSize size, BannerPosition position) override;
+  void loadBanner(BannerId banner) override;
+  void showBanner(BannerId) override {}
+  void hideBanner(BannerId) override {}
+  void destroyBanner(BannerId banner) override;
+  std::string_view name() const override { return "none"; }
+
+ protected:
+  void start() override;
+
+ private:
+  std::uint32_t lastBanner_ = 0;
 };
 
 // ---- Camera ------------------------------------------------------------------------------
@@ -188,7 +218,7 @@ class LoggingWebBrowser final : public WebBrowser {
 /// Internet reachability as the device reports it.
 enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
 
-/// Asks the device about its network.
+/// Asks the device about its network (the advertising placements ask it beside the provider).
 class ReachabilitySource {
  public:
   virtual ~ReachabilitySource() = default;
@@ -306,6 +336,9 @@ class Services {
 
 /// The program's services.
 Services& services();
+
+/// True when the device reports no network at all (the one reachability question the toy asks).
+bool deviceHasNoNetwork();
 
 /// Opens "prefs.sqlite" in the data folder and installs it, plus the JSON-lines analytics in
 /// "analytics.jsonl"; when the store cannot be opened, logs the error and keeps the in-memory one.

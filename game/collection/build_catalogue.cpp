@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slime-build-catalogue: %s\n", play.error().c_str());
     code = 2;
   }
-  game::Slimer* s = game::Slimer::instance;
+  game::Slimer* s = play.context().slimer;
 
   if (code == 0) {
     std::map<std::string, int, std::less<>> byName;

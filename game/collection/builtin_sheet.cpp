@@ -2,7 +2,7 @@
 // runs headless with the real components and renderer; for each slime the N key steps to it
 // (through the keyboard input path), a finger presses and swipes across the body, and the frame
 // just after the finger lifts is written as "<index>.png" with "labels.txt" beside it.
-// game/data/apply/builtin-sheet.sh assembles them into one labelled sheet.
+// game/play/builtin-sheet.sh assembles them into one labelled sheet.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +17,7 @@
 #include "engine/platform/platform.h"
 #include "game/collection/headless_play.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/slimer.h"
 
 namespace {
@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "slime-builtin-sheet: %s\n", play.error().c_str());
     code = 2;
   } else {
-    s = game::Slimer::instance;
-    if (!s->gameObject().getComponent<game::SlimePager>()) s->gameObject().addComponent<game::SlimePager>();
+    s = play.context().slimer;
+    if (!s->gameObject().getComponent<game::SlimePager>())
+      s->gameObject().addComponent<game::SlimePager>()->SetContext(play.context());
   }
   auto frame = [&](const engine::InputFrame& f) { play.frame(f); };
 

@@ -6,10 +6,10 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/shell_components.h"
-#include "game/data/apply/slime_apply.h"
-#include "game/data/slime_data.h"
 #include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
+#include "game/play/slime_apply.h"
+#include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 
@@ -24,10 +24,10 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   engine::services().resetToDefaults();
   engine::components::registerAll(engine_);
   engine::ui::registerComponents(engine_.registry());
-  RegisterSimComponents(engine_.registry());
-  RegisterDataApply(engine_.registry());
-  RegisterCollectionComponents(engine_.registry());
-  game::RegisterShellComponents(engine_.registry());
+  RegisterSimComponents(engine_.registry(), context_);
+  RegisterDataApply(engine_.registry(), context_);
+  RegisterCollectionComponents(engine_.registry(), context_);
+  RegisterShellComponents(engine_.registry(), context_);
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});
   if (!platform_) {
@@ -62,14 +62,13 @@ bool HeadlessPlay::loadPlayScene() {
     error_ = loaded.error;
     return false;
   }
-  SkipMenuStart(engine_.scene());
+  SkipMenuStart(engine_.scene(), context_);  // no demo, no menu, no hint over the slime
   frame();
-  Slimer* s = Slimer::instance;
+  Slimer* s = context_.slimer;
   if (!s || s->slimeData.empty()) {
     error_ = "the play scene has no slime controller or no built-in slimes";
     return false;
   }
-
   return true;
 }
 

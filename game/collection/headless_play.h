@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
+#include "game/context/game_context.h"
 
 namespace game {
 
@@ -29,12 +30,14 @@ class HeadlessPlay {
   void frame(const engine::InputFrame& input = {});
 
   engine::Engine& engine() { return engine_; }
+  GameContext& context() { return context_; }
   engine::Platform& platform() { return *platform_; }
   engine::PixelSize screen() const { return screen_; }
 
  private:
   std::filesystem::path root_;
   engine::PixelSize screen_;
+  GameContext context_;  // outlives the engine's scene objects
   engine::Engine engine_;
   std::unique_ptr<engine::Platform> platform_;
   std::unique_ptr<engine::components::RenderSystem> render_;

@@ -1,14 +1,17 @@
 #pragma once
 // The collection side of the slime controller: the selection grid built from the player's slime
 // files and the catalogue list, the credit balance and its panels, switching to, playing,
-// deleting and saving slimes with their icons.
+// deleting and saving slimes with their icons. This component is the scene's face of the parts
+// that do the work (catalogue_grid, credits, switcher, authoring_save), each of which sees the
+// controller through its own narrow view (slime_views.h).
 //
-// `SlimeCollection` sits beside `Slimer` (start-up adds it to the controller's object when the
-// scene has none) and plugs into the controller's seams: the grid build of start-up, credit
-// payments and the movement credits of the frame step. Scene controls bind to its operations.
+// `SlimeCollection` sits beside `Slimer` on the slime object and is the context's catalogue and
+// wallet: the grid build of start-up, credit payments and the movement credits of the frame
+// step. Scene controls bind to its operations.
 // Display states are refreshed whenever "SlimeSelectPanel" comes on screen and after a purchase,
 // so a slime that became affordable, or was just bought, shows its current state.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,46 +24,46 @@
 #include "engine/core/registry.h"
 #include "engine/core/sequence.h"
 #include "engine/gfx/texture.h"
+#include "game/collection/catalogue_grid.h"
 #include "game/collection/slime_ui_element.h"
+#include "game/context/game_context.h"
 
 namespace game {
 
 class Slimer;
 
-/// Figures of the last grid build.
-struct GridBuildStats {
-  int entries = 0;       // grid entries made
-  int headers = 0;       // category headers made
-  int iconsDecoded = 0;  // icons decoded from their files
-  int iconsMissing = 0;  // icons missing or undecodable (placeholder shown)
-  bool stopped = false;  // a bad line stopped the build
-};
-
-class SlimeCollection : public engine::Component {
+class SlimeCollection : public engine::Component, public Catalogue, public Wallet {
  public:
-  static inline SlimeCollection* instance = nullptr;  // set on creation
+  /// The collection last created, for tools and tests; the game's parts reach it through the
+  /// context (as its catalogue and wallet).
+  static inline SlimeCollection* instance = nullptr;
+  /// Handed over at registration; the collection becomes its catalogue and wallet once created.
+  GameContext* context = nullptr;
+  void SetContext(GameContext& c);
 
-  // ---- grid state ----
-  std::vector<SlimeUIElement> slimeListElems;          // entries of the grid built last, in order
-  std::map<std::string, engine::ObjectId> categories;  // lower-case title -> header
-  std::optional<SlimeUIElement> trainSlime;            // copy of the entry "sticky-blue"
-  GridBuildStats lastBuild;                            // figures of the last build
-  int iconDecodeThreads = 0;                           // 0: as many as useful (up to 8); 1: main thread
+  // ---- grid state (the grid part's) ----
+  CatalogueGrid grid;
+  std::vector<SlimeUIElement>& slimeListElems = grid.slimeListElems;          // entries, in order
+  std::map<std::string, engine::ObjectId>& categories = grid.categories;      // lower-case title -> header
+  std::optional<SlimeUIElement>& trainSlime = grid.trainSlime;                // the entry "sticky-blue"
+  GridBuildStats& lastBuild = grid.lastBuild;                                 // figures of the last build
+  int iconDecodeThreads = 0;  // 0: as many as useful (up to 8); 1: main thread
 
-  /// The collection of the controller: the scene's instance, else the one on its object (made
-  /// when missing).
+  /// The collection on the controller's object (made, with the controller's context, when missing).
   static SlimeCollection& For(Slimer& slimer);
 
   // ---- selection grid ----
   /// Rebuilds the main grid ("SlimeGrid") from the player's ".slm" files and "SlimeList.txt".
-  void CreateSlimeList();
+  void CreateSlimeList() override;
   /// Rebuilds the photo grid ("PhotoGrid") from the player's ".Photo" files and the list.
   void CreatePhotoList();
   /// Slides the main grid to the header of the category (any letter case).
   void OnChangeCategory(const std::string& category);
   /// Slides a rectangle to an anchored position over `duration` seconds of game time.
   static engine::Sequence MoveRectTransformToAnchoredPos(engine::ObjectId panel, engine::Scene& scene,
-                                                         Vec2 target, float duration);
+                                                         Vec2 target, float duration) {
+    return CatalogueGrid::MoveRectTransformToAnchoredPos(panel, scene, target, duration);
+  }
   /// Sets every entry's display state from the current balance.
   void RefreshDisplayStates();
   /// Shows "SlimeSelectPanel" with fresh display states (the play view's grid button).
@@ -70,9 +73,9 @@ class SlimeCollection : public engine::Component {
 
   // ---- credits ----
   /// Adds (negative: takes) credits; stores the balance, shows it, pops the info panel.
-  void AddCredits(int count);
+  void AddCredits(int count) override;
   /// Movement credits of one frame from the body's summed speed.
-  void CalculateCredits(float totalSlimeVelocity);
+  void CalculateCredits(float totalSlimeVelocity) override;
   /// Opens "SlimeLockedPanel" for the entry.
   void OnLockedSlimeClick(const SlimeUIElement& entry);
   /// Opens "SlimeAvailablePanel" for the entry; its buy button buys that entry.
@@ -133,9 +136,6 @@ class SlimeCollection : public engine::Component {
   /// Reads the slime's definition and applies it; false when none was read.
   bool Load(const std::string& name);
 
-  /// Opens the rating dialog (the shell sets it; unset: logged).
-  static inline std::function<void()> openRatingDialog;
-
   void onCreate() override;
   void onDestroy() override;
   void update() override;
@@ -144,12 +144,16 @@ class SlimeCollection : public engine::Component {
  private:
   void BuildGrid(bool photo);
   Slimer* S() const;
-  engine::GameObject* Obj(engine::ObjectId id) const;
+  const GameContext& Ctx() const;
+  /// Becomes the context's catalogue and wallet.
+  void Join(GameContext& c);
+  /// Calls fn on this collection later (a button), if it still exists then.
+  std::function<void()> Later(std::function<void(SlimeCollection&)> fn) const;
   bool selectShown_ = false;  // SlimeSelectPanel was on screen at the last update
   bool creditShown_ = false;  // the balance was written to CreditText
 };
 
-/// Registers "SlimeCollection" and plugs the collection into the controller's seams.
-void RegisterCollectionComponents(engine::Registry& registry);
+/// Registers "SlimeCollection"; collections get `context`.
+void RegisterCollectionComponents(engine::Registry& registry, GameContext& context);
 
 }  // namespace game

@@ -154,11 +154,11 @@ struct SlimeData {
   bool IsBeforeVersion(uint8_t major, uint8_t minor, uint8_t patch) const;
 };
 
-/// Process-wide flags, not stored.
+/// The onboarding demo's flags, not stored; one set per game context.
 struct GameConstants {
-  static inline bool IsDemo = true;                // the onboarding demo is running
-  static inline bool PlayDemoAnimtion = false;     // the slime player runs "DemoFinger1"
-  static inline bool PlayDefaultAnimtion = false;  // the slime player runs "FingerSwipe"
+  bool IsDemo = true;                // the onboarding demo is running
+  bool PlayDemoAnimtion = false;     // the slime player runs "DemoFinger1"
+  bool PlayDefaultAnimtion = false;  // the slime player runs "FingerSwipe"
 };
 
 /// Result of converting a definition's light intensity to the live light's kind.

@@ -25,9 +25,9 @@ engine::Sequence MenuStart(MenuManager& m, engine::ObjectId loading) {
 }
 }  // namespace
 
-void SkipMenuStart(engine::Scene& scene) {
+void SkipMenuStart(engine::Scene& scene, GameContext& context) {
   engine::services().preferences().setInt("DemoDone", 1);
-  GameConstants::IsDemo = true;  // the controller's start-up hides the menu
+  context.constants.IsDemo = true;  // the controller's start-up hides the menu
   if (engine::GameObject* o = scene.findPath("Canvas/Loading")) o->setActive(false);
 }
 
@@ -55,8 +55,8 @@ void MenuManager::onEnable() {
     shell::Show(scene(), DemoSlime, false);
     shell::Show(scene(), VideoPanel, false);
     shell::Show(scene(), Menu, true);
-    GameConstants::IsDemo = false;
-    GameConstants::PlayDemoAnimtion = false;
+    Ctx().constants.IsDemo = false;
+    Ctx().constants.PlayDemoAnimtion = false;
   }
   startSequence(MenuStart(*this, loading));
 }
@@ -78,11 +78,11 @@ void MenuManager::LoadDemo() {
 }
 
 void MenuManager::GetStarted() {
-  if (SlimeShell::instance) SlimeShell::instance->StopAnimation();
+  if (SlimeShell* sh = Shell()) sh->StopAnimation();
   shell::Show(scene(), DemoSlime, false);
   shell::Show(scene(), Menu, true);
-  GameConstants::IsDemo = false;
-  GameConstants::PlayDemoAnimtion = false;
+  Ctx().constants.IsDemo = false;
+  Ctx().constants.PlayDemoAnimtion = false;
 }
 
 void MenuManager::ManageFullScreen() {
@@ -142,7 +142,7 @@ void DemoManager::MarkDot(int i) {
 }
 
 void DemoManager::PlayDemoSlime() {
-  if (SlimeCollection::instance) SlimeCollection::instance->PlaySlimeWithIndex(SlimeIndexes[slimeID]);
+  if (SlimeCollection* c = Collection()) c->PlaySlimeWithIndex(SlimeIndexes[slimeID]);
   MarkDot(slimeID);
 }
 
@@ -151,10 +151,10 @@ void DemoManager::LoadFirstSlime() {
     shell::Show(scene(), SlimePlayPanel, false);
     return;
   }
-  GameConstants::PlayDefaultAnimtion = true;
+  Ctx().constants.PlayDefaultAnimtion = true;
   slimeID = 0;
   shell::Show(scene(), SlimePlayPanel, true);
-  if (SlimeShell::instance) SlimeShell::instance->ShowOnboardPanel();
+  if (SlimeShell* sh = Shell()) sh->ShowOnboardPanel();
   MarkDot(-1);
   shell::Show(scene(), BackButton, false);
   if (!SlimeIndexes.empty()) PlayDemoSlime();
@@ -169,8 +169,8 @@ void DemoManager::LoadNextSlime() {
     return;
   }
   slimeID = int(SlimeIndexes.size());
-  GameConstants::PlayDefaultAnimtion = false;
-  if (SlimeShell::instance) SlimeShell::instance->StopAnimation();
+  Ctx().constants.PlayDefaultAnimtion = false;
+  if (SlimeShell* sh = Shell()) sh->StopAnimation();
   shell::Show(scene(), SlimePlayPanel, false);
   shell::Show(scene(), SlimeDemo, true);
   engine::services().preferences().setInt("DemoDone", 1);
@@ -229,7 +229,7 @@ void SlimeSelectionScript::ShowModes() {
 void SlimeSelectionScript::CloseModes() {
   HideModes();
   shell::Show(scene(), modesSlectionScreen, false);
-  if (SlimeShell::instance) SlimeShell::instance->ShowMenu();
+  if (SlimeShell* sh = Shell()) sh->ShowMenu();
 }
 
 void SlimeSelectionScript::describe(engine::ComponentInfo& info) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/math.h"
-#include "engine/core/component.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
+#include "game/shell/shell_util.h"
 
 namespace game {
 
@@ -16,9 +16,9 @@ class DemoManager;
 
 /// Puts a just-loaded play scene (before its first frame) straight into play: the demo marked as
 /// seen, no menu and no loading cover. For tools and tests that want the slime alone.
-void SkipMenuStart(engine::Scene& scene);
+void SkipMenuStart(engine::Scene& scene, GameContext& context);
 
-class MenuManager : public engine::Component {
+class MenuManager : public ShellComponent {
  public:
   static constexpr double kLoadingSeconds = 0.2;  // real time before the demo decision
 
@@ -49,7 +49,7 @@ class MenuManager : public engine::Component {
   void SetButtonPicture(const std::string& glyph);
 };
 
-class DemoManager : public engine::Component {
+class DemoManager : public ShellComponent {
  public:
   engine::ObjectId GetStarted;       // get-started button of the closing page
   engine::ObjectId SlimeDemo;        // the closing page
@@ -75,7 +75,7 @@ class DemoManager : public engine::Component {
   void MarkDot(int i);
 };
 
-class SlimeSelectionScript : public engine::Component {
+class SlimeSelectionScript : public ShellComponent {
  public:
   static constexpr int kModeCount = 12;
   std::vector<engine::ObjectId> slimesModes;  // one prepared set-up per mode, in mode order

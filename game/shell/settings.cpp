@@ -26,9 +26,9 @@ void SetText(engine::Scene& scene, engine::ObjectId id, std::string text) {
 }
 }  // namespace
 
-void ApplyStoredSettings() {
+void ApplyStoredSettings(GameContext& context) {
   engine::AudioListener::setVolume(Prefs().getInt("Audio", 0) != 0 ? 0.f : 1.f);
-  Slimer::renderQuality = Prefs().getInt(kRenderQualityKey, 1) != 0 ? RenderQuality::High : RenderQuality::Low;
+  context.renderQuality = Prefs().getInt(kRenderQualityKey, 1) != 0 ? RenderQuality::High : RenderQuality::Low;
 }
 
 // ---- SettingManager --------------------------------------------------------------------------
@@ -75,14 +75,14 @@ void SettingManager::Hide() { gameObject().setActive(false); }
 void SettingManager::Home() { engine().requestScene(0); }
 
 void SettingManager::ToggleRenderQuality() {
-  const bool high = Slimer::renderQuality != RenderQuality::High;
-  Slimer::renderQuality = high ? RenderQuality::High : RenderQuality::Low;
+  const bool high = Ctx().renderQuality != RenderQuality::High;
+  Ctx().renderQuality = high ? RenderQuality::High : RenderQuality::Low;
   Prefs().setInt(kRenderQualityKey, high ? 1 : 0);
   RefreshQualityText();
 }
 
 void SettingManager::RefreshQualityText() {
-  SetText(scene(), qualityText, Slimer::renderQuality == RenderQuality::High ? "High" : "Low");
+  SetText(scene(), qualityText, Ctx().renderQuality == RenderQuality::High ? "High" : "Low");
 }
 
 void SettingManager::ShowVideoNotAvailable() {

@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "game/shell/shell_util.h"
 
 namespace game {
 
@@ -14,9 +15,9 @@ namespace game {
 inline constexpr const char* kRenderQualityKey = "RenderQualityHigh";
 
 /// Applies the stored sound and quality choices (at program start, before the slime is built).
-void ApplyStoredSettings();
+void ApplyStoredSettings(GameContext& context);
 
-class SettingManager : public engine::Component {
+class SettingManager : public ShellComponent {
  public:
   static inline SettingManager* instance = nullptr;  // the first time the panel is active
 

@@ -9,12 +9,12 @@
 
 namespace game {
 
-void RegisterShellComponents(engine::Registry& registry) {
+void RegisterShellComponents(engine::Registry& registry, GameContext& context) {
   registry.add<LoadScene>("LoadScene");
-  registry.add<MenuManager>("MenuManager");
-  registry.add<DemoManager>("DemoManager");
-  registry.add<SlimeSelectionScript>("SlimeSelectionScript");
-  registry.add<SettingManager>("SettingManager");
+  AddGameComponent<MenuManager>(registry, "MenuManager", context);
+  AddGameComponent<DemoManager>(registry, "DemoManager", context);
+  AddGameComponent<SlimeSelectionScript>(registry, "SlimeSelectionScript", context);
+  AddGameComponent<SettingManager>(registry, "SettingManager", context);
   registry.add<HandleVibration>("HandleVibration");
   registry.add<ManageVideoAudio>("ManageVideoAudio");
   registry.add<MultiRez>("MultiRez");
@@ -22,7 +22,7 @@ void RegisterShellComponents(engine::Registry& registry) {
   registry.add<ShowObjectAfterDelay>("ShowObjectAfterDelay");
   registry.add<AnimationScript>("AnimationScript");
   registry.add<PanelTransition>("PanelTransition");
-  registry.add<SlimeShell>("SlimeShell");
+  AddGameComponent<SlimeShell>(registry, "SlimeShell", context);
 }
 
 }  // namespace game

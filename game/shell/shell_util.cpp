@@ -3,6 +3,28 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
+#include "game/collection/slime_collection.h"
+#include "game/shell/slime_shell.h"
+#include "game/sim/slimer.h"
+
+namespace game {
+
+GameContext& ShellComponent::Ctx() const {
+  static GameContext none;
+  return context_ ? *context_ : none;
+}
+
+SlimeShell* ShellComponent::Shell() const {
+  Slimer* s = S();
+  return s ? s->gameObject().getComponent<SlimeShell>() : nullptr;
+}
+
+SlimeCollection* ShellComponent::Collection() const {
+  Slimer* s = S();
+  return s ? s->gameObject().getComponent<SlimeCollection>() : nullptr;
+}
+
+}  // namespace game
 
 namespace game::shell {
 

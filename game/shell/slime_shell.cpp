@@ -30,23 +30,10 @@ int FeedbackFpsBand(float avgFrameDuration) {
   return 5;
 }
 
-Slimer* SlimeShell::S() const {
-  if (auto* s = gameObject().getComponent<Slimer>()) return s;
-  return Slimer::instance;
-}
-
-void SlimeShell::onCreate() {
-  instance = this;
-  SlimeCollection::openRatingDialog = [] {
-    if (instance) instance->OpenRatingDialog();
-  };
-}
+void SlimeShell::onCreate() { Ctx().rating = this; }
 
 void SlimeShell::onDestroy() {
-  if (instance == this) {
-    instance = nullptr;
-    SlimeCollection::openRatingDialog = nullptr;
-  }
+  if (Ctx().rating == this) Ctx().rating = nullptr;
 }
 
 // ---- menu ------------------------------------------------------------------------------------
@@ -56,7 +43,7 @@ void SlimeShell::StopAnimation() {
   if (!s) return;
   shell::Show(scene(), s->OnboardPanel, false);
   s->SlimeIsInMove = false;
-  GameConstants::IsDemo = false;
+  Ctx().constants.IsDemo = false;
 }
 
 namespace {
@@ -80,7 +67,7 @@ void SlimeShell::Home() {
   s->SlimeIsInMove = false;
   for (engine::ObjectId id : {s->SlimeQuitPanel, s->GreenScreenOnboardPanel, s->CreatePanel, s->Bowl})
     shell::Show(scene(), id, false);
-  if (SlimeCollection::instance) SlimeCollection::instance->OnShowSlimeSelection();
+  if (SlimeCollection* c = Collection()) c->OnShowSlimeSelection();
   shell::Show(scene(), s->OnboardPanel, false);
   shell::Show(scene(), s->Menu, true);
   if (auto* cam = s->mainCamera()) cam->orthographicSize = s->initialCameraSize;

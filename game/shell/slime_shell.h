@@ -4,8 +4,8 @@
 // the onboarding, the rating dialog, and the phone's back button (Escape) over every panel.
 #include <string>
 
-#include "engine/core/component.h"
 #include "engine/core/registry.h"
+#include "game/shell/shell_util.h"
 
 namespace game {
 
@@ -14,10 +14,8 @@ class Slimer;
 /// The feedback event's frame-rate band of an average frame time (seconds).
 int FeedbackFpsBand(float avgFrameDuration);
 
-class SlimeShell : public engine::Component {
+class SlimeShell : public ShellComponent, public RatingDialog {
  public:
-  static inline SlimeShell* instance = nullptr;  // set on creation
-
   std::string storePageUrl;  // the store page a confirmed rating opens (an app setting)
 
   // ---- menu ----
@@ -35,7 +33,7 @@ class SlimeShell : public engine::Component {
   void PlayCurrentSlime();
 
   // ---- rating dialog ----
-  void OpenRatingDialog();
+  void OpenRatingDialog() override;
   void OnRate(int stars);
   void OnRateDone();
   void OnRateLater();
@@ -56,7 +54,6 @@ class SlimeShell : public engine::Component {
   static void describe(engine::ComponentInfo& info);
 
  private:
-  Slimer* S() const;
   engine::GameObject* RatePart(const char* name) const;
 };
 

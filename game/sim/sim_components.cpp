@@ -5,8 +5,8 @@
 
 namespace game {
 
-void RegisterSimComponents(engine::Registry& registry) {
-  registry.add<Slimer>("Slimer");
+void RegisterSimComponents(engine::Registry& registry, GameContext& context) {
+  AddGameComponent<Slimer>(registry, "Slimer", context);
   registry.add<SlimeSoundManager>("SlimeSoundManager");
 }
 

@@ -86,14 +86,26 @@ MeshRenderer* Slimer::bodyRenderer() const { return gameObject().getComponent<Me
 // ---------------------------------------------------------------------------------------------
 // Creation and start-up
 
+void Slimer::SetContext(GameContext& c) {
+  context = &c;
+  if (created()) c.slimer = this;
+}
+
+const GameContext& Slimer::Ctx() const {
+  static const GameContext none;
+  return context ? *context : none;
+}
+
 void Slimer::onCreate() {
   instance = this;
+  if (context) context->slimer = this;
   EnsureSlimeShader();
   LoadDefinitions();
 }
 
 void Slimer::onDestroy() {
   if (instance == this) instance = nullptr;
+  if (context && context->slimer == this) context->slimer = nullptr;
 }
 
 void Slimer::start() { StartUp(); }
@@ -231,7 +243,7 @@ bool Slimer::FindAll() {
   // 3, 4. Lights: the directional one at High quality, the point one otherwise.
   PointLight = inScene("PointLight");
   DirectionalLight = inScene("DirectionalLight");
-  const bool high = renderQuality == RenderQuality::High;
+  const bool high = Ctx().renderQuality == RenderQuality::High;
   show(PointLight, !high);
   show(DirectionalLight, high);
   slimelight = high ? DirectionalLight : PointLight;
@@ -282,14 +294,14 @@ void Slimer::StartUp() {
   ChangeSlimeAudio(0);
 
   // 10. The selection grid.
-  if (createSlimeListHook) createSlimeListHook(*this);
+  if (Catalogue* catalogue = Ctx().catalogue) catalogue->CreateSlimeList();
   else engine::log::info("Slimer: selection grid not wired yet (CreateSlimeList)");
 
   // 11. The current slime.
   const bool haveDefinition = currentSlime >= 0 && currentSlime < static_cast<int>(slimeData.size());
   bool applied = true;
-  if (haveDefinition && applyDefinitionHook) {
-    applied = applyDefinitionHook(*this, slimeData[currentSlime]);
+  if (DefinitionApplier* applier = Ctx().applier.get(); haveDefinition && applier) {
+    applied = applier->ApplyDefinition(*this, slimeData[currentSlime]);
   } else {
     engine::log::info("Slimer: definition apply not wired yet; building the body from the controller's fields");
     Init();
@@ -320,7 +332,7 @@ void Slimer::StartUp() {
   }
 
   // 14, 15.
-  if (GameConstants::IsDemo) {
+  if (Ctx().constants.IsDemo) {
     if (GameObject* m = Obj(Menu)) m->setActive(false);
   }
   if (GameObject* o = Obj(OnboardPanel)) o->setActive(false);
@@ -495,7 +507,7 @@ engine::Sequence Slimer::CreateChildObjects(int frameCount) {
     isChildCreationRunning = false;
     co_return;
   }
-  const int count = renderQuality == RenderQuality::High ? childCount : childCount / 3;
+  const int count = Ctx().renderQuality == RenderQuality::High ? childCount : childCount / 3;
   const float perFrame = frameCount <= 0 ? static_cast<float>(count)
                                          : std::max(0.01f, static_cast<float>(count) / static_cast<float>(frameCount));
   float threshold = perFrame;
@@ -565,8 +577,8 @@ void Slimer::HandleDeviceShake() {
 }
 
 void Slimer::AddCredits(int count) {
-  if (addCreditsHook) {
-    addCreditsHook(*this, count);
+  if (Wallet* wallet = Ctx().wallet) {
+    wallet->AddCredits(count);
     return;
   }
   // The balance and its store only; the text and the info panel come with the credits work.
@@ -575,8 +587,8 @@ void Slimer::AddCredits(int count) {
 }
 
 void Slimer::CalculateCredits(float totalSlimeVelocity) {
-  if (calculateCreditsHook) {
-    calculateCreditsHook(*this, totalSlimeVelocity);
+  if (Wallet* wallet = Ctx().wallet) {
+    wallet->CalculateCredits(totalSlimeVelocity);
     return;
   }
   if (!warnedCredits_) {
@@ -746,7 +758,7 @@ void Slimer::FrameStep() {
   CalculateCredits(result.movementTotal);
 
   // 17. Idle hint.
-  if (!GameConstants::IsDemo) {
+  if (!Ctx().constants.IsDemo) {
     if (isFingerActive) slimeWaitTime = 0;
     if (SlimeIsInMove) {
       if (slimeWaitTime > 8.f) {

@@ -28,6 +28,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/texture.h"
 #include "engine/input/touch.h"
+#include "game/context/game_context.h"
 #include "game/data/slime_data.h"
 #include "game/sim/child_slime.h"
 #include "game/sim/hue.h"
@@ -42,9 +43,6 @@ class MeshRenderer;
 }  // namespace engine::components
 
 namespace game {
-
-/// Rendering quality; `High` from program start and never changed.
-enum class RenderQuality : int { Low = 10, High = 100 };
 
 /// One recorded frame of play (filled by the recording).
 struct SlimeCaptureFrame {
@@ -63,19 +61,16 @@ class Slimer : public engine::Component {
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
 
   // ---- shared fields ----
-  static inline Slimer* instance = nullptr;                      // set on creation
-  static inline RenderQuality renderQuality = RenderQuality::High;
-
-  // ---- seams of later work ----
-  /// Builds the selection grid (start-up step 10); unset: logged as not wired yet.
-  static inline std::function<void(Slimer&)> createSlimeListHook;
-  /// Applies a definition and rebuilds the body (step 11); false for a serialization failure.
-  /// Unset: logged as not wired yet, and the body is rebuilt from the controller's own fields.
-  static inline std::function<bool(Slimer&, const SlimeData&)> applyDefinitionHook;
-  /// Full credit bookkeeping (balance, text, info panel); unset: the balance and "credits" only.
-  static inline std::function<void(Slimer&, int)> addCreditsHook;
-  /// Movement credits of a frame; unset: logged once as not wired yet.
-  static inline std::function<void(Slimer&, float)> calculateCreditsHook;
+  /// The controller last created, for tools and tests; the game's parts reach it through the
+  /// context (`GameContext::slimer`).
+  static inline Slimer* instance = nullptr;
+  /// Where the game's parts meet (handed over at registration). Its catalogue builds the grid
+  /// (start-up step 10; none: logged), its applier applies definitions (step 11; none: the body
+  /// is rebuilt from the controller's own fields), its wallet keeps the credits (none: the
+  /// balance and "credits" only, and movement credits are logged once as not wired).
+  GameContext* context = nullptr;
+  /// Takes the context (and becomes its slime once created).
+  void SetContext(GameContext& c);
 
   // ---- simulation parameters (overwritten by every applied definition) ----
   float velocityDecay = 0.01f;                 // share of velocity removed per frame
@@ -269,6 +264,8 @@ class Slimer : public engine::Component {
   void ApplyEvents();
   void UploadMesh(bool uvsChanged);
   engine::GameObject* Obj(engine::ObjectId id) const;
+  /// The context, or an empty one (no parts, default flags) when none was handed over.
+  const GameContext& Ctx() const;
 
   sim::Kernel kernel_;
   sim::Profile profile_;

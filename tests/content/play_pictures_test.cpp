@@ -19,13 +19,13 @@
 #include "engine/services/services.h"
 #include "engine/ui/animator.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 
@@ -35,13 +35,14 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) GTEST_SKIP() << "no headless GL context";
   engine::services().resetToDefaults();
+  game::GameContext context;
   engine::Engine eng({.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 1});
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  eng.registry().add<game::SlimePager>("SlimePager");
-  game::RegisterCollectionComponents(eng.registry());
-  game::RegisterShellComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());
   game::RegisterSlimeShader(render.renderer().shaders());
@@ -50,7 +51,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   engine::components::setInput(&input);
   const engine::PixelSize screen = platform->screenSize();
   engine::components::Camera::setScreenSize(screen);
-  game::GameConstants::IsDemo = true;
+  context.constants.IsDemo = true;
   std::vector<engine::TouchEvent> pending;
   bool drawing = false;
   eng.setHooks({.input =
@@ -67,7 +68,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
                   engine::ui::draw(eng.scene(), screen);
                 }});
   ASSERT_TRUE(eng.loadScene(fs::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
-  game::SkipMenuStart(eng.scene());
+  game::SkipMenuStart(eng.scene(), context);
   const fs::path dir = fs::path(SLIME_BINARY_DIR) / "scene-screenshots";
   fs::create_directories(dir);
   auto shoot = [&](const char* name) {

@@ -26,11 +26,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "tests/support/play_scene.h"
 
 namespace {
 
@@ -40,46 +39,10 @@ using game::Slimer;
 
 constexpr engine::PixelSize kScreen{1080, 1920};
 
-struct PlayScene {
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 3}};
-  engine::Input input;
-
-  PlayScene() {
-    engine::services().resetToDefaults();
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    game::RegisterSimComponents(eng.registry());
-    eng.registry().add<game::SlimePager>("SlimePager");
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize(kScreen);
-    game::GameConstants::IsDemo = true;
-  }
-  ~PlayScene() {
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-  }
-  bool load() {
-    auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
-    game::SkipMenuStart(eng.scene());
-    EXPECT_TRUE(r.ok) << r.error;
-    return r.ok;
-  }
-  // One frame as the program runs it: touches, the interface's input step, then the engine frame.
-  void frame(std::vector<engine::TouchEvent> touches = {}) {
-    engine::InputFrame f;
-    f.touches = std::move(touches);
-    input.apply(f, 0.025f);
-    engine::ui::processInput(eng.scene(), input, kScreen);
-    eng.frame(0.025);
-    audio->advance(0.025);
-  }
-  GameObject* find(const char* name) { return eng.scene().find(name); }
-  Slimer& slimer() { return *Slimer::instance; }
+struct PlayScene : support::PlayScene {
+  PlayScene() : support::PlayScene({.definitions = false}) {}
   float maxDepth() {
-    std::span<const Vec3> p = slimer().newPos();
+    std::span<const Vec3> p = S().newPos();
     float m = -1e9f;
     for (Vec3 v : p) m = std::max(m, v.z);
     return m;
@@ -89,8 +52,8 @@ struct PlayScene {
 // The selection controls all call one collection component, the one on the slime object.
 TEST(PlayScene, TheSlimeObjectCarriesTheOnlyCollection) {
   PlayScene p;
-  ASSERT_TRUE(p.load());
-  for (int i = 0; i < 3; ++i) p.frame();
+  ASSERT_TRUE(p.Load());
+  for (int i = 0; i < 3; ++i) p.Frame();
   std::vector<GameObject*> owners;
   for (GameObject* root : p.eng.scene().roots())
     root->visit([&](GameObject& o) {
@@ -98,16 +61,16 @@ TEST(PlayScene, TheSlimeObjectCarriesTheOnlyCollection) {
       return true;
     });
   ASSERT_EQ(owners.size(), 1u);
-  EXPECT_EQ(owners[0], p.find("Slime"));
+  EXPECT_EQ(owners[0], p.Find("Slime"));
   EXPECT_EQ(game::SlimeCollection::instance, owners[0]->getComponent<game::SlimeCollection>());
 }
 
 TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
   PlayScene p;
-  ASSERT_TRUE(p.load());
-  p.frame();
+  ASSERT_TRUE(p.Load());
+  p.Frame();
   ASSERT_NE(Slimer::instance, nullptr);
-  Slimer& s = p.slimer();
+  Slimer& s = p.S();
   EXPECT_TRUE(s.startupComplete);
   EXPECT_EQ(s.currentSlime, 0) << "a first start shows the first built-in slime";
   enum Start { Any, Shown, Hidden };
@@ -178,15 +141,15 @@ TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
     }
   }
   // The animators the controller drives, and the play view really on screen.
-  EXPECT_NE(p.find("InfoPanel")->getComponent<engine::ui::Animator>(), nullptr);
-  EXPECT_NE(p.find("RecButton")->getComponent<engine::ui::Animator>(), nullptr);
-  EXPECT_TRUE(p.find("CreditText")->activeInHierarchy());
-  EXPECT_TRUE(p.find("RecButton")->activeInHierarchy());
+  EXPECT_NE(p.Find("InfoPanel")->getComponent<engine::ui::Animator>(), nullptr);
+  EXPECT_NE(p.Find("RecButton")->getComponent<engine::ui::Animator>(), nullptr);
+  EXPECT_TRUE(p.Find("CreditText")->activeInHierarchy());
+  EXPECT_TRUE(p.Find("RecButton")->activeInHierarchy());
   EXPECT_TRUE(s.isPlayMode());
 
   // The grid was built from the canvas's templates: the player's header, the create button, then
   // the catalogue's headers and entries.
-  GameObject* grid = p.find("SlimeGrid");
+  GameObject* grid = p.Find("SlimeGrid");
   ASSERT_GE(grid->children().size(), 3u);
   EXPECT_EQ(grid->children()[0]->getComponentInChildren<engine::ui::Text>(true)->text, "My Slimes");
   EXPECT_NE(grid->children()[1]->findDeep("Label"), nullptr);
@@ -199,17 +162,17 @@ TEST(PlayScene, StartUpFindsEveryObjectAndLeavesItInItsStartState) {
 TEST(PlayScene, TouchesReachTheSlimeExceptOnControls) {
   auto run = [](bool touch, bool onButton) {
     PlayScene p;
-    if (!p.load()) return std::vector<Vec3>{};
-    p.frame();
+    if (!p.Load()) return std::vector<Vec3>{};
+    p.Frame();
     if (!Slimer::instance) return std::vector<Vec3>{};
     Vec2 from{540, 960};
-    if (onButton) from = p.find("RecButton")->getComponent<engine::ui::RectTransform>()->screenRect().center();
+    if (onButton) from = p.Find("RecButton")->getComponent<engine::ui::RectTransform>()->screenRect().center();
     for (int i = 0; i <= 6; ++i) {
       std::vector<engine::TouchEvent> t;
       if (touch) t.push_back({0, i == 0 ? engine::TouchPhase::Down : engine::TouchPhase::Moved, {from.x + 20.f * i, from.y + 10.f * i}});
-      p.frame(t);
+      p.FrameWith(t);
     }
-    std::span<const Vec3> pos = p.slimer().newPos();
+    std::span<const Vec3> pos = p.S().newPos();
     return std::vector<Vec3>(pos.begin(), pos.end());
   };
   const std::vector<Vec3> idle = run(false, false);
@@ -231,18 +194,18 @@ TEST(PlayScene, TouchesReachTheSlimeExceptOnControls) {
 // lands on the slime and the body dents under it.
 TEST(PlayScene, TheHintAnimationDentsTheSlime) {
   PlayScene p;
-  ASSERT_TRUE(p.load());
-  p.frame();
+  ASSERT_TRUE(p.Load());
+  p.Frame();
   ASSERT_NE(Slimer::instance, nullptr);
-  Slimer& s = p.slimer();
-  GameObject* onboard = p.find("OnboardPanel");
+  Slimer& s = p.S();
+  GameObject* onboard = p.Find("OnboardPanel");
   onboard->setActive(true);
   onboard->getComponent<engine::ui::Animator>()->Play("FingerSwipe");
   const float rest = p.maxDepth();
   float deepest = rest;
   bool touched = false;
   for (int i = 0; i < 60; ++i) {
-    p.frame();
+    p.Frame();
     if (s.demoFinger) {
       touched = true;
       EXPECT_EQ(s.demoFinger->index, 99);
@@ -259,14 +222,14 @@ TEST(PlayScene, TheHintAnimationDentsTheSlime) {
 TEST(PlayScene, AMissingObjectFailsStartUpNamingIt) {
   for (const char* name : {"TxCamera", "CreditText", "RecordBorderBL", "SlimeQuitPanel"}) {
     PlayScene p;
-    ASSERT_TRUE(p.load());
-    GameObject* o = p.find(name);
+    ASSERT_TRUE(p.Load());
+    GameObject* o = p.Find(name);
     ASSERT_NE(o, nullptr) << name;
     p.eng.scene().destroyImmediate(o);
     engine::log::Capture capture;
-    p.frame();
+    p.Frame();
     ASSERT_NE(Slimer::instance, nullptr);
-    EXPECT_FALSE(p.slimer().startupComplete) << name;
+    EXPECT_FALSE(p.S().startupComplete) << name;
     EXPECT_EQ(p.eng.quitRequested(), 2) << name;
     EXPECT_TRUE(capture.contains(engine::log::Level::Error, std::string("\"") + name + "\"")) << name;
   }

@@ -24,6 +24,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 #include "tools/scene-gen/scene_gen.h"
 
@@ -56,6 +57,7 @@ TEST(SceneContent, GeneratedFilesAreCurrent) {
 }
 
 struct PlayCanvas : ::testing::Test {
+  game::GameContext context;
   engine::Engine engine;
   engine::PixelSize screen{1080, 1920};
   GameObject* canvas = nullptr;
@@ -64,8 +66,8 @@ struct PlayCanvas : ::testing::Test {
   void SetUp() override {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine.registry());
-    game::RegisterShellComponents(engine.registry());
+    game::RegisterCollectionComponents(engine.registry(), context);
+    game::RegisterShellComponents(engine.registry(), context);
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
         {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeShell"}}}}},

@@ -24,6 +24,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
 
 namespace {
@@ -55,6 +56,7 @@ struct Shot {
 
 struct Pictures : ::testing::Test {
   static inline std::unique_ptr<engine::Platform> platform;
+  game::GameContext context;
   std::unique_ptr<engine::Engine> engine;
   engine::PixelSize screen{540, 960};
 
@@ -75,8 +77,8 @@ struct Pictures : ::testing::Test {
     engine::ui::registerComponents(engine->registry());
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
-    game::RegisterCollectionComponents(engine->registry());
-    game::RegisterShellComponents(engine->registry());
+    game::RegisterCollectionComponents(engine->registry(), context);
+    game::RegisterShellComponents(engine->registry(), context);
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();

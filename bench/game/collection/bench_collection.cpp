@@ -23,11 +23,11 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ engine::Platform* platform() {
 // context can be had.
 struct Play {
   std::filesystem::path data = std::filesystem::temp_directory_path() / "slime-bench-collection";
+  game::GameContext context;
   engine::Engine eng{{.resourceRoot = kContent + "/resources", .seed = 1}};
   engine::components::RenderSystem render;
   engine::Input input;
@@ -63,19 +64,19 @@ struct Play {
     engine::services().resetToDefaults();
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
-    game::RegisterSimComponents(eng.registry());
-    game::RegisterDataApply(eng.registry());
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
+    game::RegisterSimComponents(eng.registry(), context);
+    game::RegisterDataApply(eng.registry(), context);
+    game::RegisterCollectionComponents(eng.registry(), context);
+    game::RegisterShellComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({540, 960});
     drawn = draw && platform() && render.init();
     if (drawn) eng.setHooks({.render = [this] { render.render(eng.scene(), {540, 960}); }});
-    game::GameConstants::IsDemo = true;
+    context.constants.IsDemo = true;
     ok = eng.loadScene(kContent + "/scenes/play.json").ok;
-    game::SkipMenuStart(eng.scene());
+    game::SkipMenuStart(eng.scene(), context);
     if (ok) Frame();
-    ok = ok && game::Slimer::instance && game::SlimeCollection::instance;
+    ok = ok && context.slimer && context.catalogue;
   }
   ~Play() {
     eng.scene().clearAll();
@@ -91,7 +92,7 @@ struct Play {
     eng.frame(1.0 / 40);
     if (drawn) glFinish();
   }
-  game::SlimeCollection& C() { return *game::SlimeCollection::instance; }
+  game::SlimeCollection& C() { return *static_cast<game::SlimeCollection*>(context.catalogue); }
 };
 
 // range(0): icon decoding threads (0: as many as useful, 1: the main thread).

@@ -11,45 +11,20 @@
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/hue.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "tests/support/play_scene.h"
 
 namespace {
 
 using game::Slimer;
 
-struct Play {
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 3}};
-  engine::Input input;
-  Play() {
-    engine::log::setStderrLevel(engine::log::Level::Error);
-    engine::services().resetToDefaults();
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    game::RegisterSimComponents(eng.registry());
-    eng.registry().add<game::SlimePager>("SlimePager");
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize({1080, 1920});
-    eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
-    game::SkipMenuStart(eng.scene());
-    Frame({});
-  }
-  ~Play() {
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-  }
-  void Frame(const engine::InputFrame& f) {
-    input.apply(f, 0.025f);
-    eng.frame(0.025);
-  }
-  Slimer& S() { return *Slimer::instance; }
+// The play scene without the definition apply, no audio device and no interface input step.
+struct Play : support::PlayScene {
+  Play() : support::PlayScene({.definitions = false, .interfaceInput = false, .audio = false, .quiet = true, .load = true}) {}
 };
 
 // One finger circling fast (about 80 px a frame: five sub-steps) over the body, with 1,000

@@ -13,19 +13,12 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_file.h"
 #include "engine/platform/platform.h"
+#include "tests/support/headless_platform.h"
 #include "tests/engine/services/temp_folder.h"
 
 namespace comptest {
 
-inline engine::Platform* glPlatform() {
-  static std::unique_ptr<engine::Platform> p = [] {
-    engine::PlatformOptions o;
-    o.headless = true;
-    o.size = {64, 64};
-    return engine::createPlatform(o);
-  }();
-  return p.get();
-}
+inline engine::Platform* glPlatform() { return support::HeadlessPlatform(); }
 
 class SceneTest : public ::testing::Test {
  protected:

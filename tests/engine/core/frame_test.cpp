@@ -6,7 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "test_components.h"
+#include "tests/support/scene_components.h"
 
 using namespace engine;
 using coretest::Recorder;

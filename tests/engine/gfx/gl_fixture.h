@@ -6,18 +6,11 @@
 
 #include "engine/gfx/renderer.h"
 #include "engine/platform/platform.h"
+#include "tests/support/headless_platform.h"
 
 namespace testgl {
 
-inline engine::Platform* platform() {
-  static std::unique_ptr<engine::Platform> p = [] {
-    engine::PlatformOptions o;
-    o.headless = true;
-    o.size = {64, 64};
-    return engine::createPlatform(o);
-  }();
-  return p.get();
-}
+inline engine::Platform* platform() { return support::HeadlessPlatform(); }
 
 /// Mean absolute channel difference (0..255) of two images of the same size; 255 when sizes differ.
 inline double meanDifference(const engine::Image& a, const engine::Image& b) {

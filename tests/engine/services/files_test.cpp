@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +124,52 @@ TEST(AppendLine, AppendsWholeLinesAndReportsFailure) {
   FileStatus s = appendLine(dir / "file" / "events.jsonl", "three");
   EXPECT_FALSE(s);
   EXPECT_FALSE(s.error.empty());
+}
+
+TEST(AppendLine, StartsANewLineAfterATornLastLine) {
+  TempFolder dir;
+  const fs::path log = dir / "events.jsonl";
+  ASSERT_TRUE(writeFileAtomic(log, "{\"event\":\"one\"}\n{\"ev"));
+  ASSERT_TRUE(appendLine(log, "{\"event\":\"two\"}"));
+  EXPECT_EQ(contents(log), "{\"event\":\"one\"}\n{\"ev\n{\"event\":\"two\"}\n");
+}
+
+// Renaming over a device or FIFO would replace it with a regular file (as root, /dev/null itself).
+TEST(AtomicWrite, WritesIntoDevicesAndFifosAndRefusesFolders) {
+  TempFolder dir;
+  const fs::path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pid_t reader = ::fork();
+  if (reader == 0) {
+    int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buf[64];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    ::_exit(n == 5 && std::string(buf, 5) == "hello" ? 0 : 1);
+  }
+  ASSERT_TRUE(writeFileAtomic(fifo, "hello"));
+  int status = 0;
+  ::waitpid(reader, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::is_fifo(fifo)) << "the FIFO is still a FIFO";
+
+  if (::geteuid() == 0) {
+    const fs::path null = dir / "null";
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    EXPECT_TRUE(writeFileAtomic(null, "discarded"));
+    EXPECT_TRUE(fs::is_character_file(null)) << "the device node is still a device";
+    const fs::path temp = tempFileFor(null);
+    ASSERT_TRUE(writeFileAtomic(temp, "streamed"));
+    EXPECT_TRUE(commitTempFile(temp, null));
+    EXPECT_TRUE(fs::is_character_file(null));
+    EXPECT_FALSE(fs::exists(temp));
+  } else {
+    std::printf("device node case skipped: mknod needs root\n");
+  }
+
+  FileStatus folder = writeFileAtomic(dir.path(), "x");
+  EXPECT_FALSE(folder);
+  EXPECT_NE(folder.error.find("is a folder, not a file"), std::string::npos) << folder.error;
+  EXPECT_TRUE(fs::is_directory(dir.path()));
 }
 
 }  // namespace

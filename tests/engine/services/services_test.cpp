@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <regex>
 
 #include "engine/core/log.h"
@@ -53,10 +54,35 @@ TEST(JsonLinesAnalytics, UnwritableFileGivesWriteFailed) {
   EXPECT_EQ(sink.send("", {}), AnalyticsResult::InvalidEvent);
 }
 
+TEST(NoAdProvider, StartsOnceAndAnswersEveryRequestAtOnceWithoutAnAd) {
+  NoAdProvider ads;
+  log::Capture capture;
+  EXPECT_FALSE(ads.initialized());
+  ads.initialize();
+  ads.initialize();
+  EXPECT_TRUE(ads.initialized());
+  EXPECT_EQ(std::count_if(capture.lines().begin(), capture.lines().end(),
+                          [](const log::Capture::Line& l) { return l.text.find("ads: initialise") != std::string::npos; }),
+            1);
+  EXPECT_EQ(ads.name(), "none");
+
+  std::vector<bool> closes;
+  ads.showRewardedVideo([&](bool rewarded) { closes.push_back(rewarded); });
+  EXPECT_EQ(closes, std::vector<bool>{false});
+  ads.showInterstitial();
+
+  BannerId first = ads.createBanner("unit", BannerSize::mediumRectangle(), BannerPosition::Bottom);
+  ads.destroyBanner(first);
+  BannerId second = ads.createBanner("unit", BannerSize::standard(), BannerPosition::Bottom);
+  EXPECT_TRUE(first && second);
+  EXPECT_NE(first, second) << "a destroyed banner's id is never handed out again";
+}
+
 TEST(Services, DefaultsReportNotAvailableAndCanBeReplaced) {
   Services s;
   bool rewarded = true;
   int calls = 0;
+  EXPECT_EQ(s.ads().name(), "none");
   EXPECT_FALSE(s.ads().isRewardedVideoAvailable());
   s.ads().showRewardedVideo([&](bool r) { rewarded = r; ++calls; });
   EXPECT_EQ(calls, 1);

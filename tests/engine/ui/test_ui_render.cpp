@@ -86,8 +86,8 @@ TEST_F(RenderFixture, SampleScreen) {
   up(cam->screenRect().center());
 }
 
-// Draws the canvases of any scene file named by SLIME_UI_SHOT (a developer aid; skipped otherwise).
-TEST_F(RenderFixture, SceneFromTheEnvironment) {
+// A developer aid, skipped unless SLIME_UI_SHOT names a scene file: draws that scene's canvases.
+TEST_F(RenderFixture, SkippedUnlessSLIME_UI_SHOT_DrawsThatScene) {
   const char* file = std::getenv("SLIME_UI_SHOT");
   if (!file) GTEST_SKIP() << "set SLIME_UI_SHOT to a scene file";
   auto r = engine::loadSceneFile(engine, file, true);

@@ -50,6 +50,7 @@ inline std::string JpegBytes(int w = 8, int h = 8, uint8_t r = 200) {
 
 struct GridScene {
   TempFolder data, app;
+  GameContext context;  // the controller's and the collection's
   engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 3}};
   engine::Scene& sc = eng.scene();
   Slimer* slimer = nullptr;
@@ -61,7 +62,7 @@ struct GridScene {
     engine::services().resetToDefaults();
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
-    RegisterCollectionComponents(eng.registry());
+    RegisterCollectionComponents(eng.registry(), context);
     engine::setFolders({.data = data.path,
                         .appFiles = app.path,
                         .resources = SLIME_SOURCE_DIR "/content/resources",
@@ -119,6 +120,7 @@ struct GridScene {
 
     GameObject* slime = sc.createObject("Slime");
     slimer = slime->addComponent<Slimer>();
+    slimer->SetContext(context);
     coll = &SlimeCollection::For(*slimer);
     Slimer& s = *slimer;
     s.SlimeGrid = grid->id();

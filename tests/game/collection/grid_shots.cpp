@@ -20,12 +20,12 @@
 #include "engine/text/bidi.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 struct Bidi final : engine::TextReorderer {
@@ -50,13 +50,14 @@ int main(int argc, char** argv) {
   engine::services().setReorderer(std::make_unique<Bidi>());
   engine::services().preferences().setInt("credits", argc > 2 ? std::atoi(argv[2]) : 5200);
 
+  game::GameContext context;
   engine::Engine eng({.resourceRoot = content / "resources", .seed = 1});
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  game::RegisterDataApply(eng.registry());
-  game::RegisterCollectionComponents(eng.registry());
-  game::RegisterShellComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  game::RegisterDataApply(eng.registry(), context);
+  game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;
@@ -70,12 +71,12 @@ int main(int argc, char** argv) {
   render.setOverlay([&] { engine::ui::draw(eng.scene(), platform->screenSize()); });
   eng.setHooks({.input = [&] { input.apply({}, 0.025f); },
                 .render = [&] { render.render(eng.scene(), platform->screenSize()); }});
-  game::GameConstants::IsDemo = true;
+  context.constants.IsDemo = true;
   if (auto r = eng.loadScene(content / "scenes/play.json"); !r) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
-  game::SkipMenuStart(eng.scene());
+  game::SkipMenuStart(eng.scene(), context);
   int code = 0;
   auto shot = [&](const char* name, int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -26,61 +26,23 @@
 #include "engine/ui/ui.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
 #include "grid_fixture.h"
+#include "tests/support/play_scene.h"
 
 namespace game {
 namespace {
 
 using engine::GameObject;
-constexpr engine::PixelSize kScreen{1080, 1920};
-constexpr float kDt = 0.025f;
 
-struct Play {
-  testing::TempFolder data;
-  std::unique_ptr<engine::AudioDevice> audio =
-      engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 11}};
-  engine::Input input;
-
-  Play() {
-    engine::setFolders({.data = data.path,
-                        .appFiles = SLIME_SOURCE_DIR "/content/app-files",
-                        .resources = SLIME_SOURCE_DIR "/content/resources",
-                        .temp = data.path / "tmp"});
-    engine::services().resetToDefaults();
-    EXPECT_TRUE(engine::installFileServices(data.path));
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    RegisterSimComponents(eng.registry());
-    RegisterDataApply(eng.registry());
-    RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize(kScreen);
-    GameConstants::IsDemo = true;
-  }
-  ~Play() {
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-    engine::services().resetToDefaults();
-    engine::setFolders({});
-  }
-  void Frame(std::vector<engine::TouchEvent> touches = {}) {
-    engine::InputFrame f;
-    f.touches = std::move(touches);
-    input.apply(f, kDt);
-    engine::ui::processInput(eng.scene(), input, kScreen);
-    eng.frame(kDt);
-    audio->advance(kDt);
-  }
+struct Play : support::PlayScene {
+  Play() : support::PlayScene({.seed = 11, .dataFolder = true}) {}
   void Touch(engine::TouchPhase phase, float x, float y) {
-    Frame({{.index = 0, .phase = phase, .position = {x, y}}});
+    FrameWith({{.index = 0, .phase = phase, .position = {x, y}}});
   }
   void Idle(int frames) {
     for (int i = 0; i < frames; ++i) Frame();
@@ -90,8 +52,6 @@ struct Play {
     Touch(engine::TouchPhase::Down, x, y);
     Touch(engine::TouchPhase::Up, x, y);
   }
-  Slimer& S() { return *Slimer::instance; }
-  SlimeCollection& C() { return *SlimeCollection::instance; }
   const SlimeUIElement& Entry(std::string_view name) {
     for (const SlimeUIElement& e : C().slimeListElems)
       if (e.name == name) return e;
@@ -120,7 +80,7 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   engine::services().preferences().setInt("credits", 250);
 
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
-  game::SkipMenuStart(p.eng.scene());
+  game::SkipMenuStart(p.eng.scene(), p.context);
   p.Frame();
   p.Frame();
   ASSERT_NE(Slimer::instance, nullptr);
@@ -231,12 +191,12 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   EXPECT_EQ(p.C().slimeListElems.size(), 63u);
 
   // What is stored: a second connection to the preferences file, and the analytics lines.
-  auto stored = engine::Preferences::open(p.data.path / "prefs.sqlite");
+  auto stored = engine::Preferences::open(p.data / "prefs.sqlite");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored.store->getInt("credits", -1), p.S().credits);
   EXPECT_EQ(stored.store->getInt("SlimePurchase-sticky-blue", -9), 1);
   EXPECT_EQ(stored.store->getString("slimeName"), "_default");
-  std::ifstream in(p.data.path / "analytics.jsonl");
+  std::ifstream in(p.data / "analytics.jsonl");
   std::vector<nlohmann::json> events;
   for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
   ASSERT_EQ(events.size(), 1u);
@@ -257,9 +217,9 @@ TEST(PlayIntegration, SaveIconWritesA256JpegOfTheSlime) {
   ASSERT_TRUE(render.init());
   p.eng.setHooks({.render = [&] { render.render(p.eng.scene(), {540, 960}); }});
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
-  game::SkipMenuStart(p.eng.scene());
+  game::SkipMenuStart(p.eng.scene(), p.context);
   p.Frame();
-  const auto file = p.data.path / "Icons/probe.jpg";
+  const auto file = p.data / "Icons/probe.jpg";
   ASSERT_TRUE(p.C().SaveIcon(file));
   EXPECT_FALSE(p.Obj(p.S().TxCamera)->activeSelf());
   const engine::FileBytes bytes = engine::readFile(file);

@@ -145,8 +145,14 @@ TEST(Switching, AnalyticsThatCannotWriteAnswerWriteFailed) {
 
 TEST(Switching, TheSelectionScreenRunsAt60AndPromptsForARatingOnce) {
   GridScene g;
+  struct CountingDialog : RatingDialog {
+    int& prompts;
+    explicit CountingDialog(int& n) : prompts(n) {}
+    void OpenRatingDialog() override { ++prompts; }
+  };
   int prompts = 0;
-  SlimeCollection::openRatingDialog = [&] { ++prompts; };
+  CountingDialog dialog(prompts);
+  g.context.rating = &dialog;
   g.selectPanel->setActive(true);
   g.slimer->slimeMoveTime = 181;
   g.coll->OnShowSlimeSelection();
@@ -161,7 +167,6 @@ TEST(Switching, TheSelectionScreenRunsAt60AndPromptsForARatingOnce) {
   g.coll->OnShowSlimeSelection();
   EXPECT_EQ(prompts, 1);
   EXPECT_EQ(g.slimer->slimeMoveTime, 500);
-  SlimeCollection::openRatingDialog = nullptr;
 }
 
 TEST(Deleting, APlayerSlimeGoesWithItsIconAndTheChoiceResets) {

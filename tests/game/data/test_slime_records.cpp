@@ -114,8 +114,8 @@ TEST(SlimeData, ValueRecordsConvert) {
   EXPECT_EQ(SerializableVector3::From(Vec2{1, 2}), (SerializableVector3{1, 2, 0}));
   EXPECT_EQ((SerializableVector3{1, 2, 3}).ToVec2(), (Vec2{1, 2}));
   EXPECT_EQ(SerializableQuaternion::From(Quat{0, 0, 0, 1}).ToQuat(), (Quat{0, 0, 0, 1}));
-  EXPECT_TRUE(GameConstants::IsDemo);
-  EXPECT_FALSE(GameConstants::PlayDemoAnimtion);
+  EXPECT_TRUE(GameConstants{}.IsDemo);
+  EXPECT_FALSE(GameConstants{}.PlayDemoAnimtion);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 #include "game/data/slime_data.h"
 #include "game/shell/menu.h"
 #include "game/shell/settings.h"
@@ -67,6 +67,7 @@ struct Scenes {
                       .sceneFiles = {kRoot / "content/scenes/launch.json", kRoot / "content/scenes/play.json"},
                       .seed = 3}};
   engine::Input input;
+  game::GameContext context;
   std::vector<std::string> opened, events;
 
   Scenes() {
@@ -75,13 +76,12 @@ struct Scenes {
     engine::services().setAnalytics(std::make_unique<RecordingAnalytics>(&events));
     engine::components::registerAll(eng);
     engine::ui::registerComponents(eng.registry());
-    game::RegisterSimComponents(eng.registry());
-    game::RegisterDataApply(eng.registry());
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
+    game::RegisterSimComponents(eng.registry(), context);
+    game::RegisterDataApply(eng.registry(), context);
+    game::RegisterCollectionComponents(eng.registry(), context);
+    game::RegisterShellComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
-    game::GameConstants::IsDemo = true;
   }
   ~Scenes() {
     eng.scene().clearAll();
@@ -111,8 +111,9 @@ struct Scenes {
     ASSERT_NE(b, nullptr) << path;
     b->click();
   }
-  Slimer& slimer() { return *Slimer::instance; }
-  game::SlimeShell& shell() { return *game::SlimeShell::instance; }
+  Slimer& slimer() { return *context.slimer; }
+  game::SlimeShell& shell() { return *context.slimer->gameObject().getComponent<game::SlimeShell>(); }
+  game::SlimeCollection& collection() { return *context.slimer->gameObject().getComponent<game::SlimeCollection>(); }
 };
 
 // ---- launch scene ------------------------------------------------------------------------------
@@ -190,7 +191,7 @@ TEST(Demo, FirstRunWalksTheDemoSlimesAndRecordsItsEnd) {
   EXPECT_TRUE(s.shown("Canvas/DemoSlime/GetStartedButton"));
   s.click("Canvas/DemoSlime/GetStartedButton");
   EXPECT_TRUE(s.shown("Canvas/Menu"));
-  EXPECT_FALSE(game::GameConstants::IsDemo);
+  EXPECT_FALSE(s.context.constants.IsDemo);
 }
 
 TEST(Demo, ASecondStartOpensTheMenuAndSecondDayOffersTheVideoPage) {
@@ -252,7 +253,7 @@ TEST(Rating, OfferedAfterMoreThan180SecondsUntilConfirmed) {
     s.prefs().setInt("Rating", c.rating);
     s.shell().OnRateLater();
     s.slimer().slimeMoveTime = c.moveTime;
-    game::SlimeCollection::instance->OnShowSlimeSelection();
+    s.collection().OnShowSlimeSelection();
     EXPECT_EQ(s.shown("Canvas/RatePanel"), c.offered) << c.moveTime;
     if (c.offered) {
       EXPECT_EQ(s.slimer().slimeMoveTime, 0.f) << "the count restarts";

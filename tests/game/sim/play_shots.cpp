@@ -21,13 +21,13 @@
 #include "engine/platform/platform.h"
 #include "engine/services/folders.h"
 #include "engine/ui/ui.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 #include "engine/components/audio_source.h"
 
 int main(int argc, char** argv) {
@@ -51,13 +51,14 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) last = std::max(last, *frames.insert(std::atol(argv[i])).first);
 
   const std::filesystem::path content = engine::contentFolder();
+  game::GameContext context;
   engine::Engine eng({.resourceRoot = content / "resources", .seed = 1});
   engine::components::registerAll(eng);
   engine::ui::registerComponents(eng.registry());
-  game::RegisterSimComponents(eng.registry());
-  eng.registry().add<game::SlimePager>("SlimePager");
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
+  game::RegisterSimComponents(eng.registry(), context);
+  game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
+  game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;
   engine::components::RenderSystem render;
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
-  game::SkipMenuStart(eng.scene());
+  game::SkipMenuStart(eng.scene(), context);
   int code = 0;
   game::Slimer* slimer = game::Slimer::instance;
   // SLIME_BUBBLES=F: sticky bubbles at frequency F, to look at them.

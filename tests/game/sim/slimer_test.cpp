@@ -1,6 +1,6 @@
 // The play scene loaded headless: start-up, a scripted press and swipe, play mode, the hue step
 // and the batched build of embedded objects, through the real components and scene file.
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/sim/slimer.h"
 
 #include <algorithm>
@@ -19,56 +19,18 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 #include "game/util/scene_utils.h"
+#include "tests/support/play_scene.h"
 
 namespace game {
 namespace {
 
 using engine::GameObject;
 
-struct PlayScene {
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 7}};
-  engine::Input input;
-
-  PlayScene() {
-    engine::services().resetToDefaults();
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    RegisterSimComponents(eng.registry());
-    eng.registry().add<game::SlimePager>("SlimePager");
-    game::RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize({1080, 1920});
-    GameConstants::IsDemo = true;
-  }
-  ~PlayScene() {
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-  }
-  bool Load() {
-    const auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
-    game::SkipMenuStart(eng.scene());
-    EXPECT_TRUE(r.ok) << r.error;
-    return r.ok;
-  }
-  void Frame(const engine::InputFrame& f = {}) {
-    input.apply(f, 0.025f);
-    engine::ui::processInput(eng.scene(), input, {1080, 1920});
-    eng.frame(0.025);
-    audio->advance(0.025);
-  }
-  static engine::InputFrame Touch(engine::TouchPhase phase, float x, float y) {
-    engine::InputFrame f;
-    f.touches.push_back({.index = 0, .phase = phase, .position = {x, y}});
-    return f;
-  }
-  Slimer& S() { return *Slimer::instance; }
-  GameObject* Find(const char* name) { return eng.scene().find(name); }
+// The play scene without the definition apply: the body is built from the controller's fields.
+struct PlayScene : support::PlayScene {
+  PlayScene() : support::PlayScene({.seed = 7, .definitions = false}) {}
 };
 
 float MaxDepth(std::span<const Vec3> a) {

@@ -1,6 +1,6 @@
 // Capture and apply against the controller of the play scene, loaded headless with the real
 // components, the built-in catalogue and its resources.
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 
 #include <cmath>
 
@@ -21,49 +21,18 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
-#include "game/shell/menu.h"
-#include "game/shell/shell_components.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/slime_pager.h"
 #include "game/data/slime_json.h"
 #include "game/sim/sim_components.h"
+#include "tests/support/play_scene.h"
 
 namespace game {
 namespace {
 
 using engine::components::Light;
 
-struct PlayScene {
-  std::unique_ptr<engine::AudioDevice> audio = engine::AudioDevice::open({.mode = engine::AudioMode::Loopback});
-  engine::Engine eng{{.resourceRoot = SLIME_SOURCE_DIR "/content/resources", .seed = 3}};
-  engine::Input input;
-
-  PlayScene() {
-    engine::services().resetToDefaults();
-    engine::components::registerAll(eng);
-    engine::ui::registerComponents(eng.registry());
-    RegisterSimComponents(eng.registry());
-    RegisterDataApply(eng.registry());
-    RegisterCollectionComponents(eng.registry());
-    game::RegisterShellComponents(eng.registry());
-    engine::components::setInput(&input);
-    engine::components::Camera::setScreenSize({1080, 1920});
-    GameConstants::IsDemo = true;
-    const auto r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
-    game::SkipMenuStart(eng.scene());
-    EXPECT_TRUE(r.ok) << r.error;
-    Frame();
-  }
-  ~PlayScene() {
-    eng.scene().clearAll();
-    engine::components::setInput(nullptr);
-    Slimer::applyDefinitionHook = nullptr;
-  }
-  void Frame(const engine::InputFrame& f = {}) {
-    input.apply(f, 0.025f);
-    eng.frame(0.025);
-    audio->advance(0.025);
-  }
-  Slimer& S() { return *Slimer::instance; }
+struct PlayScene : support::PlayScene {
+  PlayScene() : support::PlayScene({.interfaceInput = false, .load = true}) {}
   Light& L() { return *S().slimeLight(); }
 };
 

@@ -1,4 +1,4 @@
-#include "game/data/apply/slime_apply.h"
+#include "game/play/slime_apply.h"
 
 #include <cmath>
 
@@ -10,8 +10,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/scene_file.h"
 #include "engine/core/transform.h"
-#include "game/data/apply/material_apply.h"
-#include "game/data/apply/slime_pager.h"
+#include "game/play/material_apply.h"
+#include "game/play/slime_pager.h"
 #include "game/util/game_utils.h"
 
 namespace game {
@@ -188,9 +188,13 @@ void OwnBuiltinMaterials(Slimer& s) {
     if (m) m = m->copy();
 }
 
-void RegisterDataApply(engine::Registry& registry) {
-  registry.add<SlimePager>("SlimePager");
-  Slimer::applyDefinitionHook = [](Slimer& s, const SlimeData& d) {
+namespace {
+
+/// Start-up's apply: the built-in materials become the controller's own, then the definition is
+/// applied in full (a built-in one in place, so its light flag is kept).
+class SlimeDefinitionApplier final : public DefinitionApplier {
+ public:
+  bool ApplyDefinition(Slimer& s, const SlimeData& d) override {
     OwnBuiltinMaterials(s);
     for (SlimeData& entry : s.slimeData) {
       if (&entry == &d) {
@@ -201,7 +205,14 @@ void RegisterDataApply(engine::Registry& registry) {
     SlimeData copy = d;
     Apply(copy, s);
     return true;
-  };
+  }
+};
+
+}  // namespace
+
+void RegisterDataApply(engine::Registry& registry, GameContext& context) {
+  AddGameComponent<SlimePager>(registry, "SlimePager", context);
+  context.applier = std::make_unique<SlimeDefinitionApplier>();
 }
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #pragma once
-// Small components shared by the core tests.
+// Small scene test components shared by the core tests and the scene-file fuzzer: a recorder of
+// component calls and a component with one field of every kind a scene file can set.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,11 +48,23 @@ struct Everything : engine::Component {
   float lastFloat = -1;
   std::string lastText;
   engine::GameObject* lastObject = nullptr;
+  bool lastFlag = false;
+  Vec2 lastSize{};
   int pokes = 0;
+  /// When set, every Everything created and not yet destroyed is listed here.
+  static inline std::vector<Everything*>* live = nullptr;
+  void onCreate() override {
+    if (live) live->push_back(this);
+  }
+  void onDestroy() override {
+    if (live) std::erase(*live, this);
+  }
   void Poke() { ++pokes; }
   void SetCount(int n) { lastInt = n; }
   void SetSpeed(float s) { lastFloat = s; }
   void SetLabel(const std::string& s) { lastText = s; }
+  void SetFlag(bool b) { lastFlag = b; }
+  void SetSize(Vec2 v) { lastSize = v; }
   void Pick(engine::GameObject* o) { lastObject = o; }
   static void describe(engine::ComponentInfo& info) {
     info.field("count", &Everything::count)
@@ -71,6 +85,8 @@ struct Everything : engine::Component {
         .operation("SetCount", &Everything::SetCount)
         .operation("SetSpeed", &Everything::SetSpeed)
         .operation("SetLabel", &Everything::SetLabel)
+        .operation("SetFlag", &Everything::SetFlag)
+        .operation("SetSize", &Everything::SetSize)
         .operation("Pick", &Everything::Pick);
   }
 };

@@ -1,4 +1,4 @@
-#include "game/data/apply/material_apply.h"
+#include "game/play/material_apply.h"
 
 #include "engine/core/log.h"
 #include "engine/gfx/image.h"

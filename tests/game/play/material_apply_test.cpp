@@ -1,5 +1,5 @@
 // Material records against live materials and the content's resource materials.
-#include "game/data/apply/material_apply.h"
+#include "game/play/material_apply.h"
 
 #include <gtest/gtest.h>
 

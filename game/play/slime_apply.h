@@ -49,7 +49,7 @@ void ChangeTexture(Slimer& slimer);
 /// photo) leaves the resource and the other built-ins that share it unchanged.
 void OwnBuiltinMaterials(Slimer& slimer);
 
-/// Registers "SlimePager" and plugs the definition apply into the controller's start-up.
-void RegisterDataApply(engine::Registry& registry);
+/// Registers "SlimePager" and installs the definition apply in the context.
+void RegisterDataApply(engine::Registry& registry, GameContext& context);
 
 }  // namespace game
