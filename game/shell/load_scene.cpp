@@ -25,6 +25,7 @@ void LoadScene::start() {
     LoadNow();
     startSequence(InvokeLater(*this, "LoadNow", kSecondLoadDelay));
   }
+  engine::services().ads().initialize();  // once per run; a provider that sends data waits for consent
 }
 
 void LoadScene::LoadNow() { engine().requestScene(kPlayScene); }
@@ -34,6 +35,7 @@ void LoadScene::AcceptPolicy() {
   shell::Show(scene(), PrivacyPanel, false);
   shell::Show(scene(), Loading, true);
   LoadNow();
+  engine::services().ads().initialize();  // a provider held back for consent starts now
 }
 
 void LoadScene::VisitWebsite() {

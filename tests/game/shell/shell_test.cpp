@@ -157,6 +157,43 @@ TEST(LaunchScene, LaterStartsHideThePanelAtOnceAndAskAgainAfterThreeSeconds) {
   EXPECT_EQ(s.eng.sceneIndex(), 1);
 }
 
+/// A provider that counts its starts and may claim to send data off the machine.
+struct CountingAds final : engine::AdProvider {
+  bool networked = false;
+  int* starts = nullptr;
+  CountingAds(bool n, int* s) : networked(n), starts(s) {}
+  bool sendsData() const override { return networked; }
+  void showInterstitial() override {}
+  void showRewardedVideo(engine::RewardedHandler onClosed) override { onClosed(false); }
+  bool isRewardedVideoAvailable() override { return false; }
+  engine::BannerId createBanner(std::string_view, engine::BannerSize, engine::BannerPosition) override { return {}; }
+  void loadBanner(engine::BannerId) override {}
+  void showBanner(engine::BannerId) override {}
+  void hideBanner(engine::BannerId) override {}
+  void destroyBanner(engine::BannerId) override {}
+  std::string_view name() const override { return "counting"; }
+
+ protected:
+  void start() override { ++*starts; }
+};
+
+TEST(LaunchScene, AdvertisingStartsOnceAndAProviderThatSendsDataOnlyAfterConsent) {
+  for (bool networked : {false, true}) {
+    Scenes s;
+    int starts = 0;
+    engine::services().setAds(std::make_unique<CountingAds>(networked, &starts));
+    s.eng.setSceneLoadHold([] { return true; });
+    s.load(0);
+    s.frame();
+    EXPECT_EQ(starts, networked ? 0 : 1) << "networked " << networked;
+    s.click("Canvas/PrivacyPanel/AcceptButton");
+    EXPECT_EQ(starts, 1) << "networked " << networked;
+    s.load(0);  // the settings' home button brings the launch scene back
+    s.frame();
+    EXPECT_EQ(starts, 1) << "once per run";
+  }
+}
+
 // ---- the onboarding demo -------------------------------------------------------------------------
 
 TEST(Demo, FirstRunWalksTheDemoSlimesAndRecordsItsEnd) {
