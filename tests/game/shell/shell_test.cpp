@@ -435,6 +435,20 @@ TEST(Settings, SoundButtonFlipsAndStoresAndTheCameraFitsKnownScreens) {
     EXPECT_EQ(game::MultiRez::SizeForRatio(game::MultiRez::RoundedRatio(c.w, c.h)), c.size) << c.w << "x" << c.h;
 }
 
+TEST(Settings, StoredChoicesAreAppliedAtStart) {
+  engine::services().resetToDefaults();
+  for (int off : {0, 1}) {
+    engine::services().preferences().setInt("Audio", off);
+    engine::services().preferences().setInt(game::kRenderQualityKey, off ? 0 : 1);
+    game::GameContext context;
+    game::ApplyStoredSettings(context);
+    EXPECT_EQ(engine::AudioListener::volume(), off ? 0.f : 1.f);
+    EXPECT_EQ(context.renderQuality, off ? game::RenderQuality::Low : game::RenderQuality::High);
+  }
+  engine::AudioListener::setVolume(1);
+  engine::services().resetToDefaults();
+}
+
 // ---- timed behaviours ----------------------------------------------------------------------------
 
 TEST(TimedPanels, FloatingGoesForwardOnceThenBackTwice) {
