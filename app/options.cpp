@@ -74,6 +74,11 @@ void addInputOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
 }
 
+void addPhotoOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--pictures-dir", o.picturesDir, "Folder of pictures the picture picker lists (default: XDG pictures folder)");
+  cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
+}
+
 namespace {
 
 // Turns the typed size and screenshot specs into values; the reason on stderr when one is malformed.
@@ -101,6 +106,7 @@ void describeCommandLine(CLI::App& cli, AppOptions& options) {
   addCoreOptions(cli, options);
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
+  addPhotoOptions(cli, options);
 }
 
 ParsedOptions parseCommandLine(int argc, char** argv) {

@@ -34,6 +34,9 @@ struct AppOptions {
   // Input and audio.
   std::filesystem::path script;          // --script FILE: a touch script (JSON Lines) instead of the window's input
   std::filesystem::path audioOut;        // --audio-out FILE: a WAV of everything heard (headless)
+  // Photos.
+  std::filesystem::path picturesDir;     // --pictures-dir DIR: the folder the picture picker lists
+  std::filesystem::path photo;           // --photo FILE: answers the next picture request with FILE
   // As typed, checked after parsing.
   std::string sizeSpec;
   std::vector<std::string> screenshotSpecs;
@@ -45,6 +48,8 @@ void addCoreOptions(CLI::App& cli, AppOptions& options);
 void addRenderOptions(CLI::App& cli, AppOptions& options);
 /// Registers the input and audio options (--script, --audio-out).
 void addInputOptions(CLI::App& cli, AppOptions& options);
+/// Registers the photo options (--pictures-dir, --photo).
+void addPhotoOptions(CLI::App& cli, AppOptions& options);
 
 /// The whole command line on the parser: every option group above, --help and --version. The
 /// manual page is written from the same table.

@@ -23,6 +23,7 @@
 #include "engine/platform/sdl_browser.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
+#include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
 #include "game/shell/settings.h"
@@ -157,6 +158,8 @@ int run(const AppOptions& options) {
   engine::installFileServices(folders.folders->data);
   engine::log::infof("Content from {}", engine::contentFolder().string());
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
+  engine::services().setPhotos(
+      std::make_unique<engine::DesktopPhotoSource>(engine::picturesFolder(options.picturesDir), options.photo));
 
   // Where the game's parts meet; it outlives the engine and so every scene object.
   game::GameContext context;
@@ -213,6 +216,13 @@ int run(const AppOptions& options) {
     p.platform->addSdlEventListener([raw](const SDL_Event& e) { raw->handleEvent(e); });
     p.input.setSource(std::move(sdl));
   }
+  // A picture dropped on the window answers the open picker (or the next picture request).
+  p.platform->addSdlEventListener([](const SDL_Event& e) {
+    if (e.type != SDL_DROPFILE || !e.drop.file) return;
+    if (auto* photos = dynamic_cast<engine::DesktopPhotoSource*>(&engine::services().photos()))
+      photos->dropFile(e.drop.file);
+    SDL_free(e.drop.file);
+  });
   p.input.touches().setScreenToScene([](Vec2 screen, float distance) {
     auto* cam = engine::components::Camera::main();
     return cam ? cam->screenToWorldPoint({screen.x, screen.y, distance}) : Vec3{screen.x, screen.y, distance};

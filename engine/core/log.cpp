@@ -1,12 +1,16 @@
 #include "engine/core/log.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
 
 namespace engine::log {
 namespace {
+
+bool defaultDebugEnabled();
 
 struct State {
   std::mutex mutex;  // stderr, the file and the level
@@ -16,8 +20,20 @@ struct State {
   std::map<int, Listener> listeners;
   int nextHandle = 1;
   std::ofstream file;
+  std::filesystem::path filePath;
+  std::uintmax_t fileBytes = 0;
   Level stderrLevel = Level::Info;
+  std::atomic<bool> debugEnabled{defaultDebugEnabled()};
 };
+
+bool defaultDebugEnabled() {
+  if (const char* v = std::getenv("SLIME_DEBUG_LOG")) return std::string_view(v) == "1";
+#ifdef NDEBUG
+  return false;
+#else
+  return true;
+#endif
+}
 
 State& state() {
   static State s;
@@ -26,6 +42,7 @@ State& state() {
 
 const char* prefix(Level level) {
   switch (level) {
+    case Level::Debug: return "debug";
     case Level::Info: return "info";
     case Level::Warning: return "warning";
     case Level::Error: return "error";
@@ -33,16 +50,32 @@ const char* prefix(Level level) {
   return "";
 }
 
+// (Re)opens the log file for appending, first moving a full one aside; called under the lock.
+bool openFile(State& s, bool rotate) {
+  if (s.file.is_open()) s.file.close();
+  if (rotate) {
+    std::error_code ec;
+    std::filesystem::path previous = s.filePath;
+    previous += ".1";
+    std::filesystem::rename(s.filePath, previous, ec);
+    s.fileBytes = 0;
+  }
+  s.file.open(s.filePath, std::ios::app);
+  return s.file.is_open();
+}
+
 }  // namespace
 
 void write(Level level, std::string_view line) {
   State& s = state();
-  {
+  if (level != Level::Debug || s.debugEnabled) {
     std::lock_guard lock(s.mutex);
     if (level >= s.stderrLevel) std::fprintf(stderr, "[%s] %.*s\n", prefix(level), int(line.size()), line.data());
     if (s.file.is_open()) {
       s.file << '[' << prefix(level) << "] " << line << '\n';
       s.file.flush();
+      s.fileBytes += line.size() + 10;
+      if (s.fileBytes >= kLogFileLimit) openFile(s, true);
     }
   }
   std::lock_guard lock(s.listenerMutex);
@@ -73,10 +106,15 @@ bool setFile(const std::filesystem::path& path) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   if (s.file.is_open()) s.file.close();
+  s.filePath = path;
   if (path.empty()) return true;
-  s.file.open(path, std::ios::app);
-  return s.file.is_open();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  s.fileBytes = ec ? 0 : size;
+  return openFile(s, s.fileBytes >= kLogFileLimit);
 }
+
+void setDebugEnabled(bool enabled) { state().debugEnabled = enabled; }
 
 void setStderrLevel(Level level) {
   State& s = state();

@@ -1,5 +1,7 @@
 #pragma once
-// The log: information, warning and error lines to stderr, an optional log file and listeners.
+// The log: debug, information, warning and error lines to stderr, an optional log file (kept to a
+// few megabytes: it rotates to one previous file) and listeners.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -11,15 +13,18 @@
 
 namespace engine::log {
 
-enum class Level { Info, Warning, Error };
+enum class Level { Debug, Info, Warning, Error };
 
 using Listener = std::function<void(Level, std::string_view)>;
 
 void write(Level level, std::string_view line);
+inline void debug(std::string_view line) { write(Level::Debug, line); }
 inline void info(std::string_view line) { write(Level::Info, line); }
 inline void warning(std::string_view line) { write(Level::Warning, line); }
 inline void error(std::string_view line) { write(Level::Error, line); }
 
+template <typename... Args>
+void debugf(fmt::format_string<Args...> f, Args&&... args) { debug(fmt::format(f, std::forward<Args>(args)...)); }
 template <typename... Args>
 void infof(fmt::format_string<Args...> f, Args&&... args) { info(fmt::format(f, std::forward<Args>(args)...)); }
 template <typename... Args>
@@ -38,6 +43,11 @@ void removeListener(int handle);
 bool setFile(const std::filesystem::path& path);
 /// Lines below this level are not written to stderr (listeners still get them).
 void setStderrLevel(Level level);
+/// Debug lines reach stderr and the file only when enabled: by default in debug builds, or when
+/// SLIME_DEBUG_LOG=1 (listeners always get them).
+void setDebugEnabled(bool enabled);
+/// The log file rotates (to "<name>.1", replacing the previous one) once it reaches this size.
+inline constexpr std::uintmax_t kLogFileLimit = std::uintmax_t{4} << 20;
 
 /// Collects every line written while it lives, from any thread; for tests.
 class Capture {

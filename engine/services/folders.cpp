@@ -1,5 +1,7 @@
 #include "engine/services/folders.h"
 
+#include <fstream>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,6 +58,36 @@ fs::path defaultDataFolder(const std::string& appId) {
     return fs::path(xdg) / appId;
   if (const char* home = nonEmptyEnv("HOME")) return fs::path(home) / ".local" / "share" / appId;
   return fs::temp_directory_path() / appId;
+}
+
+namespace {
+
+// XDG_PICTURES_DIR="$HOME/Pictures" from a user-dirs file; empty when absent or not absolute.
+fs::path picturesFromUserDirs(const fs::path& file, const fs::path& home) {
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) v = home.string() + v.substr(5);
+    fs::path p(v);
+    return p.is_absolute() ? p : fs::path();
+  }
+  return {};
+}
+
+}  // namespace
+
+fs::path picturesFolder(const fs::path& override) {
+  if (!override.empty()) return override;
+  const char* homeEnv = nonEmptyEnv("HOME");
+  const fs::path home = homeEnv ? fs::path(homeEnv) : fs::path();
+  const char* config = nonEmptyEnv("XDG_CONFIG_HOME");
+  const fs::path configDir = config && fs::path(config).is_absolute() ? fs::path(config) : home / ".config";
+  if (fs::path p = picturesFromUserDirs(configDir / "user-dirs.dirs", home); !p.empty()) return p;
+  return home / "Pictures";
 }
 
 FoldersResult resolveFolders(const FolderOptions& options) {

@@ -39,6 +39,10 @@ std::filesystem::path contentFolder();
 /// The default persistent data folder for the app id ($XDG_DATA_HOME or ~/.local/share).
 std::filesystem::path defaultDataFolder(const std::string& appId = "slime");
 
+/// The player's pictures folder: `override` when given (--pictures-dir), else XDG_PICTURES_DIR of
+/// $XDG_CONFIG_HOME/user-dirs.dirs (or ~/.config/user-dirs.dirs), else ~/Pictures.
+std::filesystem::path picturesFolder(const std::filesystem::path& override = {});
+
 /// Resolves the folders, creating the data and temporary folders and checking that the data
 /// folder can be written; a failure gives an error naming the folder and the reason.
 FoldersResult resolveFolders(const FolderOptions& options);

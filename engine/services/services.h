@@ -175,6 +175,10 @@ class PhotoSource {
                                        int maxSize) = 0;
   /// Loads a picture file, scaled so its longer edge is at most maxSize; none when unreadable.
   virtual std::optional<PhotoImage> loadImage(const std::filesystem::path& file, int maxSize) = 0;
+  /// Why the last loadImage gave none, as a sentence for the player (empty: no reason known).
+  virtual std::string lastError() const { return {}; }
+  /// Runs the completion handlers that are due; the play scene calls it once per frame.
+  virtual void poll() {}
 };
 
 /// Default source: no camera (Denied, the handler is never called) and no loader (none); logs.

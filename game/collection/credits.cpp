@@ -55,9 +55,17 @@ void PayMovement(engine::Scene& sc, const CreditsSlimeView& s, float dt, float t
   if (active) {
     s.slimeMoveTime += dt;
     s.subCredit += dt;
-    while (s.subCredit > Slimer::MOVEMENT_CREDIT_SECONDS) {
-      Add(sc, s, Slimer::MOVEMENT_CREDIT);
-      s.subCredit -= Slimer::MOVEMENT_CREDIT_SECONDS;
+    // Every whole second past the first pays, at once: a huge frame time costs one payment,
+    // not one loop pass (and store write) per second.
+    if (s.subCredit > Slimer::MOVEMENT_CREDIT_SECONDS) {
+      const double seconds = std::ceil((double(s.subCredit) - Slimer::MOVEMENT_CREDIT_SECONDS) /
+                                       Slimer::MOVEMENT_CREDIT_SECONDS);
+      const double maxPayments = double(std::numeric_limits<int32_t>::max()) / Slimer::MOVEMENT_CREDIT;
+      const int payments = static_cast<int>(std::min(seconds, maxPayments));
+      Add(sc, s, payments * Slimer::MOVEMENT_CREDIT);
+      double left = double(s.subCredit) - payments * double(Slimer::MOVEMENT_CREDIT_SECONDS);
+      if (left > Slimer::MOVEMENT_CREDIT_SECONDS) left = std::fmod(left, double(Slimer::MOVEMENT_CREDIT_SECONDS));
+      s.subCredit = payments == 1 ? s.subCredit - Slimer::MOVEMENT_CREDIT_SECONDS : static_cast<float>(left);
     }
   }
   if (auto* anim = InfoAnimator(sc, s)) anim->SetBool("IsActive", active);

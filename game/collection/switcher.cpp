@@ -3,6 +3,7 @@
 #include "engine/components/audio_source.h"
 #include "engine/components/camera.h"
 #include "engine/components/context.h"
+#include "engine/components/mesh_renderer.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/math3d.h"
@@ -89,6 +90,11 @@ bool Load(engine::Scene&, const SwitchSlimeView& s, const std::string& name) {
   Apply(*d, s.body);
   // The body is dressed as for every other switch: the definition's base material, sound, colour.
   DressBody(s.body, s.defaultSlimeIndex, *d, d->SoundIndex);
+  // A photo slime finds its photo under its own name.
+  std::error_code ec;
+  const std::string safe = SanitizeSlimeName(name, false);
+  if (!safe.empty() && std::filesystem::is_regular_file(SlimeStorage::GetPersistentTexuresFname(safe), ec))
+    if (auto* r = s.body.bodyRenderer(); r && r->material()) r->material()->setMainTexture(GetCurrentTexture(safe));
   return true;
 }
 
@@ -263,6 +269,7 @@ void DeleteSlime(engine::Scene& sc, const SwitchSlimeView& s, const SlimeUIEleme
   if (!name.empty()) {
     DeleteQuietly(SlimeStorage::GetPersistentIconFname(name));
     DeleteQuietly(photo ? SlimeStorage::GetPersistentPhotoFname(name) : SlimeStorage::GetPersistentFname(name));
+    DeleteQuietly(SlimeStorage::GetPersistentTexuresFname(name));  // a photo slime's photo goes with it
   }
   Show(Obj(sc, s.SlimeDeletePanel), false);
   engine::services().preferences().setString("slimeName", "_default");

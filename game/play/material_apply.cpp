@@ -35,7 +35,7 @@ MaterialData CaptureMaterialData(const engine::Material* material) {
   d.txScale = SerializableVector3::From(m.mainTextureScale);
   d.isEmission = m.isKeywordEnabled("_EMISSION");
   d.emissionColor = SerializableColor::From(m.getColor("_EmissionColor", {0, 0, 0, 1}));
-  engine::log::info(">>>>>>>> " + m.shader() + " / " + m.name + ": " + d.color.ToString());
+  engine::log::debug(">>>>>>>> " + m.shader() + " / " + m.name + ": " + d.color.ToString());
 
   if (*d.mainTx == SlimeStorage::USER_TEXTURE) {
     // A player's picture has no resource to come back from, so its pixels travel in the record.

@@ -471,7 +471,7 @@ void Slimer::ChangeTextureHueSaturation(float hue, float saturation) {
   reusablePixels.resize(pixels * 4);
   RecolourPixels(defaultHSVs, HueShift(hue, defaultTextureHue), hue == -1.f, saturation, reusablePixels);
   const auto t1 = std::chrono::steady_clock::now();
-  engine::log::infof(">>>> hsv: {}", std::chrono::duration<double>(t1 - t0).count());
+  engine::log::debugf(">>>> hsv: {}", std::chrono::duration<double>(t1 - t0).count());
   engine::Image img;
   img.width = tex->width();
   img.height = tex->height();
@@ -479,8 +479,8 @@ void Slimer::ChangeTextureHueSaturation(float hue, float saturation) {
   tex->setPixels(std::move(img));
   currentTextureHue = hue;
   const auto t2 = std::chrono::steady_clock::now();
-  engine::log::infof(">>>> Apply: {}", std::chrono::duration<double>(t2 - t1).count());
-  engine::log::infof(">>>> Total: {}", std::chrono::duration<double>(t2 - t0).count());
+  engine::log::debugf(">>>> Apply: {}", std::chrono::duration<double>(t2 - t1).count());
+  engine::log::debugf(">>>> Total: {}", std::chrono::duration<double>(t2 - t0).count());
 }
 
 // ---------------------------------------------------------------------------------------------

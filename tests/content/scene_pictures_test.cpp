@@ -26,6 +26,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
+#include "game/create/games_manager.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ struct Pictures : ::testing::Test {
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
     game::RegisterShellComponents(engine->registry(), context);
+    game::RegisterPhotoComponents(engine->registry(), context);
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
@@ -91,7 +93,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -221,6 +223,8 @@ TEST_F(Pictures, SelectionAndCreatePanels) {
       {"create-done", {"CreatePanel", "CreateDonePanel", "LabelBackground"}, true},
       {"greenscreen", {"GreenScreenOnboardPanel"}, false},
       {"games", {"GamesPanel"}, false},
+      {"photo-picker", {"PhotoPickerPanel", "PickerNoteText"}, false},
+      {"photo-error", {"PhotoErrorPanel"}, false},
   });
 }
 

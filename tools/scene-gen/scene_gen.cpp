@@ -337,6 +337,8 @@ Node recPanel() {
                bind(kSlime, "SlimeShell", "SlimeQuit")));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, "",
                bind("Canvas/SettingsPanel", "SettingManager", "Show")));
+  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconCamera, "",
+               bind(kSlime, "GamesManager", "ShowGamesPanel")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
   bar.add(shape("BarPlate", fill(), {.color = kGlass, .radius = 72, .shadow = 30}));
@@ -896,7 +898,8 @@ Node createPanel() {
     row.add(protoButton("Clear", -196, "#CFE8F7", "Clear", false));
     row.add(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true));
     row.add(protoButton("Milky", 196, "#F4EFE6", "Milky", true));
-    Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo");
+    Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo",
+                        bind(kSlime, "PhotoSlimes", "OnCreateGreenscreen"));
     row.add(std::move(photo));
     s.add(std::move(row));
     p.add(std::move(s));
@@ -1030,10 +1033,12 @@ std::vector<Node> createDialogs() {
   {
     Node d = dialog("GreenScreenOnboardPanel", 900, 900);
     d.add(dialogHead(450, kIconCamera, "Photo slime"));
-    d.add(label("GreenScreenText", centre(0, -10, 760, 200), "Take a photo and it becomes the texture of your slime",
+    d.add(label("GreenScreenText", centre(0, -10, 760, 200), "Pick a photo and it becomes the texture of your slime",
                 {.size = 40, .color = kInkSoft}));
-    d.add(button("GreenScreenGoButton", centre(0, -240, 700, 140), Style::Primary, Shape::Pill, kIconCamera, "Take a photo"));
-    d.add(button("GreenScreenBackButton", centre(0, -380, 700, 110), Style::Soft, Shape::Pill, 0, "Back"));
+    d.add(button("GreenScreenGoButton", centre(0, -240, 700, 140), Style::Primary, Shape::Pill, kIconCamera, "Pick a photo",
+                 bind(kSlime, "PhotoSlimes", "OnGreenscreenLoad")));
+    d.add(button("GreenScreenBackButton", centre(0, -380, 700, 110), Style::Soft, Shape::Pill, 0, "Back",
+                 bind(kSlime, "PhotoSlimes", "OnGreenscreenCancel")));
     v.push_back(std::move(d));
   }
   {
@@ -1041,12 +1046,52 @@ std::vector<Node> createDialogs() {
     d.add(dialogHead(480, kIconImage, "Slime from a photo"));
     d.add(label("GamesText", centre(0, 10, 760, 140), "Use the camera, or watch a short video to pick from the gallery",
                 {.size = 40, .color = kInkSoft}));
-    d.add(button("CameraButton", centre(-190, -250, 340, 240), Style::Primary, Shape::Tile, kIconCamera, "Camera"));
-    Node gallery = button("GalleryButton", centre(190, -250, 340, 240), Style::Soft, Shape::Tile, kIconImage, "Gallery");
+    d.add(button("CameraButton", centre(-190, -250, 340, 240), Style::Primary, Shape::Tile, kIconCamera, "Camera",
+                 bind(kSlime, "GamesManager", "TakePicture")));
+    Node gallery = button("GalleryButton", centre(190, -250, 340, 240), Style::Soft, Shape::Tile, kIconImage, "Gallery",
+                          bind(kSlime, "GamesManager", "RewardedAddOpenGallery"));
     gallery.add(shape("VideoBadge", at(1, 1, -30, -30, 70, 70), {.color = kPeach, .radius = 35}));
     gallery.add(icon("VideoBadgeIcon", at(1, 1, -30, -30, 70, 70), kIconVideo, 44, kOnAccent));
     d.add(std::move(gallery));
-    d.add(button("GamesCloseButton", centre(360, 390, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
+    d.add(button("GamesCloseButton", centre(360, 390, 110, 110), Style::Soft, Shape::Icon, kIconClose, "",
+                 bind(kSlime, "GamesManager", "HideGamesPanel")));
+    v.push_back(std::move(d));
+  }
+  return v;
+}
+
+/// The picture picker (a grid of the pictures folder's thumbnails) and the photo error notice.
+std::vector<Node> photoPanels() {
+  std::vector<Node> v;
+  {
+    Node d = dialog("PhotoPickerPanel", 980, 1640);
+    d.add(dialogHead(820, kIconImage, "Pick a photo"));
+    d.add(button("PickerCloseButton", centre(400, 730, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
+    // Newest first, three to a row, scrolled by dragging.
+    Node scroll("PickerScroll", centre(0, -110, 920, 1330));
+    scroll.comp("ScrollView", {{"content", {{"ref", "./PickerGrid"}}}, {"vertical", true}});
+    Node grid("PickerGrid", {0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 400});
+    grid.comp("GridLayoutGroup", {{"padding", Json::array({10, 10, 10, 40})}, {"cellSize", v2(280, 280)}, {"spacing", v2(30, 30)},
+                                  {"columns", 3}, {"childAlignment", "UpperCenter"}});
+    grid.comp("ContentSizeFitter", {{"verticalFit", "PreferredSize"}});
+    scroll.add(std::move(grid));
+    d.add(std::move(scroll));
+    d.add(label("PickerNoteText", centre(0, 300, 820, 200), "", {.size = 38, .color = kInkSoft}).hidden());
+    // One entry per picture; the thumbnail arrives when it is decoded.
+    Node entry = shape("PickerEntry", centre(0, 0, 280, 280), {.color = kSurfaceAlt, .radius = 28, .raycast = true});
+    entry.comp("Button");
+    entry.add(icon("PickerEntryIcon", fill(), kIconImage, 90, kOutline));
+    entry.add(shape("Thumbnail", fill(10), {.color = "#FFFFFF00", .radius = 20}));
+    entry.hidden();
+    d.add(std::move(entry));
+    v.push_back(std::move(d));
+  }
+  {
+    Node d = dialog("PhotoErrorPanel", 860, 700);
+    d.add(dialogHead(350, kIconImage, "That photo didn't work", kDanger));
+    d.add(label("PhotoErrorText", centre(0, -30, 740, 160), "", {.size = 40, .color = kInkSoft}));
+    d.add(button("PhotoErrorOkButton", centre(0, -230, 560, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                 bind(kSlime, "PhotoSlimes", "OnPhotoErrorClose")));
     v.push_back(std::move(d));
   }
   return v;
@@ -1315,6 +1360,7 @@ Json playCanvas() {
   c.add(stirExample());
   c.add(slimeSelectPanel());
   c.add(createDialogs());
+  c.add(photoPanels());
   c.add(sharePanels());
   c.add(slimeDialogs());
   c.add(ratePanel());

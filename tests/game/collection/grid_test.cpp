@@ -253,6 +253,8 @@ TEST(Credits, MovementCreditsPayEachFullSecond) {
       {0.f, 1.5f, false, 3.f, true, 0, 0.f},      // ... but the hint is shown
       {0.f, 1.5f, false, 2.5f, false, 0, 0.f},    // too slow
       {0.f, 1.5f, true, 0, true, 220, 0.5f},      // a real finger pays under the hint too
+      {0.f, 3.0f, true, 0, false, 440, 1.0f},     // whole seconds: the last one waits
+      {0.f, 1e30f, true, 0, false, 2147483580, 0.f},  // a huge frame time pays at once, up to the cap
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.subCredit << " " << c.dt << " " << c.finger << " " << c.velocity);

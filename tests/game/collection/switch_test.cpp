@@ -196,7 +196,7 @@ TEST(Deleting, APlayerSlimeGoesWithItsIconAndTheChoiceResets) {
   g.deletePanel->findDeep("YesButton")->getComponent<engine::ui::Button>()->click();
   EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentFname(user)));
   EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentIconFname(user)));
-  EXPECT_TRUE(std::filesystem::exists(SlimeStorage::GetPersistentTexuresFname(user)));  // photos stay
+  EXPECT_FALSE(std::filesystem::exists(SlimeStorage::GetPersistentTexuresFname(user)));  // its photo goes too
   EXPECT_FALSE(g.deletePanel->activeSelf());
   EXPECT_EQ(prefs.getString("slimeName"), "_default");
   ASSERT_EQ(g.coll->slimeListElems.size(), 1u);
