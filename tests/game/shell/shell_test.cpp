@@ -31,6 +31,7 @@
 #include "game/shell/timed_panels.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/create/games_manager.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ struct Scenes {
     game::RegisterSimComponents(eng.registry(), context);
     game::RegisterDataApply(eng.registry(), context);
     game::RegisterCollectionComponents(eng.registry(), context);
+    game::RegisterPhotoComponents(eng.registry(), context);
     game::RegisterShellComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
@@ -359,6 +361,8 @@ const std::vector<std::pair<std::string, std::string>> kNotBuiltYet = {
     {"/PhotoPage/", "photo textures"},
     {"/GreenScreenOnboardPanel/", "photo textures"},
     {"/GamesPanel/", "photo textures"},
+    {"the create workflow's start", "the create workflow (a photo slime starts it)"},
+    {"/PhotoPickerPanel/PickerEntry:", "photo picker entry template: the picker wires each copy"},
     {"/RecButton:", "recording and sharing"},
     {"/MenuShareButton:", "recording and sharing"},
     {"/SharePanel/", "recording and sharing"},
