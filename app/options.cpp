@@ -72,11 +72,18 @@ void addRenderOptions(CLI::App& cli, AppOptions& o) {
 void addInputOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--script", o.script, "Touch script (JSON Lines, one line per frame) to play instead of live input");
   cli.add_option("--audio-out", o.audioOut, "Write everything heard to this WAV file (headless runs)");
+  cli.add_option("--sim-worker", o.simWorkerSpec,
+                 "on|off: part of the slime simulation on a second thread (kept as the setting)");
 }
 
 void addPhotoOptions(CLI::App& cli, AppOptions& o) {
-  cli.add_option("--pictures-dir", o.picturesDir, "Folder of pictures the picture picker lists (default: XDG pictures folder)");
+  cli.add_option("--pictures-dir", o.picturesDir, "Pictures folder: what the picture picker lists and where shares are saved (default: XDG pictures folder, else ~/Pictures)");
   cli.add_option("--photo", o.photo, "Answer the next picture request with this image file")->check(CLI::ExistingFile);
+}
+
+void addAdOptions(CLI::App& cli, AppOptions& o) {
+  cli.add_option("--ads", o.ads, "Advertising: house (the toy's own offline ads), none, or unavailable (no network)")
+      ->check(CLI::IsMember({"house", "none", "unavailable"}));
 }
 
 namespace {
@@ -95,6 +102,13 @@ bool finishOptions(AppOptions& o) {
     }
     o.screenshots.push_back(*r);
   }
+  if (!o.simWorkerSpec.empty()) {
+    if (o.simWorkerSpec != "on" && o.simWorkerSpec != "off") {
+      std::fprintf(stderr, "--sim-worker expects on or off, got \"%s\"\n", o.simWorkerSpec.c_str());
+      return false;
+    }
+    o.simWorker = o.simWorkerSpec == "on";
+  }
   return true;
 }
 
@@ -107,6 +121,7 @@ void describeCommandLine(CLI::App& cli, AppOptions& options) {
   addRenderOptions(cli, options);
   addInputOptions(cli, options);
   addPhotoOptions(cli, options);
+  addAdOptions(cli, options);
 }
 
 ParsedOptions parseCommandLine(int argc, char** argv) {

@@ -35,11 +35,16 @@ struct AppOptions {
   std::filesystem::path script;          // --script FILE: a touch script (JSON Lines) instead of the window's input
   std::filesystem::path audioOut;        // --audio-out FILE: a WAV of everything heard (headless)
   // Photos.
-  std::filesystem::path picturesDir;     // --pictures-dir DIR: the folder the picture picker lists
+  std::filesystem::path picturesDir;     // --pictures-dir DIR: the picker's folder and where shares are saved
   std::filesystem::path photo;           // --photo FILE: answers the next picture request with FILE
+  // Simulation.
+  std::optional<bool> simWorker;         // --sim-worker on|off: sets the kernel's worker thread setting
+  // Advertising.
+  std::string ads;                       // --ads house|none|unavailable (empty: the "AdsProvider" setting, else house)
   // As typed, checked after parsing.
   std::string sizeSpec;
   std::vector<std::string> screenshotSpecs;
+  std::string simWorkerSpec;
 };
 
 /// Registers the core options (running, folders) on the parser.
@@ -50,6 +55,9 @@ void addRenderOptions(CLI::App& cli, AppOptions& options);
 void addInputOptions(CLI::App& cli, AppOptions& options);
 /// Registers the photo options (--pictures-dir, --photo).
 void addPhotoOptions(CLI::App& cli, AppOptions& options);
+
+/// Registers the advertising option (--ads).
+void addAdOptions(CLI::App& cli, AppOptions& options);
 
 /// The whole command line on the parser: every option group above, --help and --version. The
 /// manual page is written from the same table.

@@ -21,12 +21,15 @@
 #include "engine/platform/capture.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/sdl_browser.h"
+#include "engine/platform/sdl_clipboard.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
 #include "engine/services/photo_source.h"
 #include "engine/services/services.h"
 #include "engine/text/bidi.h"
 #include "game/shell/settings.h"
+#include "game/ads/house_ads.h"
+#include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
 
 namespace app {
@@ -67,6 +70,32 @@ int pacedFrameRate(engine::Engine& eng) {
   return fps > 0 ? fps : 60;
 }
 
+/// Decides, for a window, whether a frame is drawn: a frame is drawn when the scene asks for it
+/// (something on screen changes), while a touch is down and for a moment after an event; at rest
+/// the last picture stays on screen, refreshed every ten seconds (with a software renderer one
+/// picture costs far more than a frame of the simulation).
+class RedrawPolicy {
+ public:
+  static constexpr double kAfterEventSeconds = 0.25;  // an event's effects may show a few frames late
+  static constexpr double kHeartbeatSeconds = 10.0;   // the longest a picture stays unrefreshed
+
+  bool shouldDraw(engine::Engine& eng, const engine::Platform& platform, const engine::Input& input) {
+    const double now = platform.time();
+    const std::uint64_t events = platform.eventCount(), requests = eng.scene().redrawRequests();
+    const bool asked = requests != requests_ || !input.touches().touches().empty();
+    if (events != events_) lastEvent_ = now;
+    events_ = events;
+    requests_ = requests;
+    if (!asked && now - lastEvent_ >= kAfterEventSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
+    lastDraw_ = now;
+    return true;
+  }
+
+ private:
+  std::uint64_t events_ = 0, requests_ = 0;
+  double lastEvent_ = 0, lastDraw_ = -1e9;
+};
+
 int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
                                 .recordGif = options.recordGif,
@@ -76,6 +105,10 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
       engine::log::warningf("--screenshot {}: the run ends after frame {}", s.frame, options.frames);
 
   float dt = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
+  // Headless runs and captures draw every frame; a window at rest stops redrawing.
+  const bool drawEveryFrame = options.headless || capture.active();
+  RedrawPolicy redraw;
+  bool drawn = true;
   eng.setHooks({
       .input =
           [&] {
@@ -84,6 +117,8 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
           },
       .render =
           [&] {
+            drawn = drawEveryFrame || redraw.shouldDraw(eng, *p.platform, p.input);
+            if (!drawn) return;
             const engine::PixelSize screen = p.platform->screenSize();
             p.render->render(eng.scene(), screen);
           },
@@ -109,8 +144,12 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
     eng.frame(dt);
-    capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
-    p.platform->present();
+    if (drawn) {
+      capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
+      p.platform->present();
+    } else {
+      p.platform->skipPresent();
+    }
     p.audio->advance(dt);
     if (auto c = eng.quitRequested()) {
       code = *c;
@@ -147,6 +186,7 @@ int run(const AppOptions& options) {
   fo.dataDir = options.dataDir;
   fo.appFilesDir = options.appFiles;
   fo.authoring = options.authoring;
+  fo.picturesDir = options.picturesDir;
   engine::FoldersResult folders = engine::resolveFolders(fo);
   if (!folders) {
     std::fprintf(stderr, "slime: %s\n", folders.error.c_str());
@@ -157,6 +197,8 @@ int run(const AppOptions& options) {
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   engine::installFileServices(folders.folders->data);
   engine::log::infof("Content from {}", engine::contentFolder().string());
+  if (options.simWorker)
+    engine::services().preferences().setInt(game::Slimer::kSimWorkerKey, *options.simWorker ? 1 : 0);
   engine::services().setReorderer(std::make_unique<BidiReorderer>());
   engine::services().setPhotos(
       std::make_unique<engine::DesktopPhotoSource>(engine::picturesFolder(options.picturesDir), options.photo));
@@ -202,10 +244,12 @@ int run(const AppOptions& options) {
   }
   p.audio = engine::AudioDevice::open(ad);
   // A window rumbles a haptic device where SDL finds one; headless runs keep the logging vibrator.
-  // A window opens web pages in the desktop's browser; headless runs only log the address.
+  if (!options.headless) engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
+  // A window hands files and web pages to the desktop; headless runs log what they would open.
   if (!options.headless) {
-    engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
     engine::services().setBrowser(std::make_unique<engine::SdlWebBrowser>());
+    engine::services().setLauncher(std::make_unique<engine::XdgOpenLauncher>());
+    engine::services().setClipboard(std::make_unique<engine::SdlClipboard>());
   }
 
   if (script) {
@@ -231,10 +275,20 @@ int run(const AppOptions& options) {
   p.ui = uiHooks();
   engine::components::Camera::setScreenSize(p.platform->screenSize());
 
+  // The advertising provider: the option, else the player's setting, else the house ads.
+  const std::string adsChoice = !options.ads.empty() ? options.ads
+                                                     : engine::services().preferences().getString(game::ADS_SETTING_KEY, "house");
+  if (!game::InstallAdProvider(adsChoice, eng, options.seed)) {
+    engine::log::warningf("Unknown advertising setting \"{}\"; using house ads", adsChoice);
+    game::InstallAdProvider("house", eng, options.seed);
+  }
+
   int code = 0;
   // The launch scene offers the privacy policy and hands over to the play scene.
   constexpr int kFirstScene = 0;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
+  // Until the launch scene initialises the advertising, a run that starts in the play scene does.
+  engine::services().ads().initialize();
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;
@@ -242,7 +296,9 @@ int run(const AppOptions& options) {
     code = frameLoop(eng, p, options);
   }
 
-  // Scene objects go while the context and the audio device still exist.
+  // The provider lets go of the scene first; scene objects go while the context and the audio
+  // device still exist.
+  engine::services().setAds(nullptr);
   eng.scene().clearAll();
   eng.resources().clear();
   eng.setHooks({});
@@ -259,6 +315,7 @@ int run(const AppOptions& options) {
   p.audio.reset();
   p.input.setSource(nullptr);  // the SDL source lets go of its sensor before SDL shuts down
   if (!options.headless) engine::services().setVibrator(nullptr);  // closes the haptic device while SDL runs
+  if (!options.headless) engine::services().setClipboard(nullptr);
   p.platform.reset();
   game::GameUtils::SetFrameDurationSource(nullptr);
   gEngine = nullptr;

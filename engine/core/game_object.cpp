@@ -20,6 +20,7 @@ void GameObject::setLayer(int layer) { layer_ = std::clamp(layer, 0, kLayerCount
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  scene_->requestRedraw();
   scene_->refreshActive(this);
 }
 

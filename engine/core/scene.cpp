@@ -338,6 +338,7 @@ SequenceId Scene::startSequence(Component& owner, Sequence sequence) {
 }
 
 void Scene::resume(Running& entry) {
+  requestRedraw();
   entry.running = true;
   entry.sequence.step();
   stamp(entry.sequence);

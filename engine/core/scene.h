@@ -85,6 +85,12 @@ class Scene {
   /// Number of sequences still running.
   std::size_t runningSequences() const;
 
+  // ---- redrawing ----
+  /// Says that what is on screen changes this frame (a window at rest redraws only then).
+  void requestRedraw() { ++redrawRequests_; }
+  /// Requests so far; also counted: a sequence resumed, an object shown or hidden.
+  std::uint64_t redrawRequests() const { return redrawRequests_; }
+
   // ---- used by the scene loader ----
   /// Puts loaded roots into the scene in order, then makes the creation calls for the active ones.
   void addRoots(const std::vector<GameObject*>& roots);
@@ -123,6 +129,7 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t liveObjects_ = 0;
+  std::uint64_t redrawRequests_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;     // every live component, creation order
   std::vector<Component*> pendingStart_;   // created, start not yet called

@@ -1,20 +1,60 @@
 #pragma once
-// Animated GIF writer: each frame quantised to 256 colours with libimagequant and written with
-// giflib as GIF89a, looping forever. The file appears under its name only once closed (it is
-// written to a temporary file that is renamed).
+// Animated GIF encoding. Frames are grouped in runs that share one palette (libimagequant builds
+// it from a sample of the run's frames); every frame is then remapped through a colour lookup
+// table with ordered dithering, which stays put from frame to frame, so flat areas do not shimmer;
+// a pixel whose shown colour is still close to its new one is left unchanged (transparent).
+// Remapping runs on worker threads; giflib compresses the frames in order into memory, and the
+// file is written atomically (temporary file, fsync, rename) once it is complete.
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "engine/gfx/image.h"
 
-typedef struct GifFileType GifFileType;
-
 namespace engine {
 
+/// How an animation is encoded.
+struct GifOptions {
+  int delayCentiseconds = 20;   ///< default frame delay, 1/100 s
+  int threads = 0;              ///< remapping threads; 0: the machine's cores, at most 8
+  int framesPerPalette = 20;    ///< frames that share one palette
+  bool dither = true;           ///< ordered dithering
+  int keepTolerance = 10;       ///< colour distance (0..255) under which a pixel keeps the previous frame's colour
+  /// Called after each remapped frame with (done, total), on whichever thread did the work.
+  std::function<void(int, int)> onProgress;
+};
+
+/// The bytes of an animated GIF89a of equally sized frames, looping forever, or the reason it
+/// could not be made. Each frame keeps the options' delay unless `delays` gives its own.
+struct GifBytes {
+  std::optional<std::string> bytes;
+  std::string error;  ///< empty on success
+  explicit operator bool() const { return bytes.has_value(); }
+};
+GifBytes encodeGif(std::span<const Image> frames, const GifOptions& options = {},
+                   std::span<const int> delays = {});
+
+/// Encodes and writes the file atomically; an error names the file and the reason.
+struct GifFileResult {
+  bool ok = false;
+  std::string error;
+  explicit operator bool() const { return ok; }
+};
+GifFileResult writeGifFile(const std::filesystem::path& path, std::span<const Image> frames,
+                           const GifOptions& options = {});
+
+class GifStream;
+
+/// Streams a long animation: frames are collected in runs of framesPerPalette, each run encoded
+/// as soon as it is full. The file appears under its name only once closed.
 class GifWriter {
  public:
-  GifWriter() = default;
+  GifWriter();
   ~GifWriter();
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
@@ -28,14 +68,19 @@ class GifWriter {
   bool close();
   /// Drops an unfinished file.
   void abort();
-  bool isOpen() const { return gif_ != nullptr; }
+  bool isOpen() const { return open_; }
   int frameCount() const { return frames_; }
 
  private:
-  GifFileType* gif_ = nullptr;
-  std::filesystem::path path_, tmp_;
+  bool flushRun();
+  std::filesystem::path path_;
   int width_ = 0, height_ = 0, delay_ = 4, frames_ = 0;
+  bool open_ = false;
   bool failed_ = false;
+  std::vector<Image> run_;
+  std::vector<int> runDelays_;
+  std::string bytes_;
+  std::unique_ptr<GifStream> stream_;
 };
 
 /// Box-filtered resize (used to shrink screen frames for recordings and icons).

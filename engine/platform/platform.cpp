@@ -1,7 +1,9 @@
 #include "engine/platform/platform.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -22,6 +24,7 @@ void Platform::removeSdlEventListener(int handle) {
 }
 
 void Platform::dispatch(const SDL_Event& event) {
+  ++eventCount_;
   // Copy: a listener may remove itself.
   auto listeners = listeners_;
   for (auto& [h, fn] : listeners) fn(event);
@@ -179,25 +182,33 @@ class SdlWindowPlatform final : public SdlPlatformBase {
   void present() override {
     ++frames_;
     SDL_GL_SwapWindow(window_);
-    // Sleep most of the wait, spin the last millisecond.
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    const Uint64 step = freq / static_cast<Uint64>(targetFrameRate_);
-    nextFrame_ += step;
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (now > nextFrame_ + step) nextFrame_ = now;  // fell behind: do not try to catch up
-    while (now < nextFrame_) {
-      const Uint64 ms = (nextFrame_ - now) * 1000 / freq;
-      if (ms > 1) SDL_Delay(static_cast<Uint32>(ms - 1));
-      now = SDL_GetPerformanceCounter();
-    }
-    frameTime_ = static_cast<double>(now - lastCounter_) / static_cast<double>(freq);
-    lastCounter_ = now;
+    waitForNextFrame();
   }
+  void skipPresent() override { waitForNextFrame(); }
   double time() const override {
     return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
            static_cast<double>(SDL_GetPerformanceFrequency());
   }
   double frameTime() const override { return frames_ == 0 ? 1.0 / targetFrameRate_ : frameTime_; }
+
+ private:
+  // Sleeps until the next frame is due (no spinning: the wake-up's lateness, tens of
+  // microseconds, is measured in the frame time and does not add up, as the schedule keeps its
+  // own clock).
+  void waitForNextFrame() {
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    const Uint64 step = freq / static_cast<Uint64>(targetFrameRate_);
+    nextFrame_ += step;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now > nextFrame_ + step) nextFrame_ = now;  // fell behind: do not try to catch up
+    if (now < nextFrame_) {
+      const double seconds = static_cast<double>(nextFrame_ - now) / static_cast<double>(freq);
+      std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+      now = SDL_GetPerformanceCounter();
+    }
+    frameTime_ = static_cast<double>(now - lastCounter_) / static_cast<double>(freq);
+    lastCounter_ = now;
+  }
 };
 
 /// The headless twin: offscreen context, fixed frame time, never sleeps.
@@ -208,6 +219,7 @@ class HeadlessPlatform final : public SdlPlatformBase {
     ++frames_;
     glFlush();
   }
+  void skipPresent() override { ++frames_; }
   double time() const override { return static_cast<double>(frames_) / targetFrameRate_; }
   double frameTime() const override { return 1.0 / targetFrameRate_; }
 };

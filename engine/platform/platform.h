@@ -36,6 +36,8 @@ class Platform {
   virtual bool pollEvents() = 0;
   /// Shows the drawn frame, then waits until the next frame is due (the headless twin never waits).
   virtual void present() = 0;
+  /// Waits until the next frame is due without showing anything: the last frame stays on screen.
+  virtual void skipPresent() = 0;
   /// Drawable size in pixels (HiDPI aware).
   virtual PixelSize screenSize() const = 0;
   /// Seconds since start: real time in a window, frames x fixed step headless.
@@ -52,6 +54,8 @@ class Platform {
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 60; }
   int targetFrameRate() const { return targetFrameRate_; }
   bool quitRequested() const { return quit_; }
+  /// Events handled so far (input, window changes): a window at rest redraws when this moves.
+  uint64_t eventCount() const { return eventCount_; }
   void requestQuit() { quit_ = true; }
 
   /// Registers a listener for raw SDL events (the touch source uses it); returns its handle.
@@ -62,6 +66,7 @@ class Platform {
   void dispatch(const SDL_Event& event);
   int targetFrameRate_ = 60;
   bool quit_ = false;
+  uint64_t eventCount_ = 0;
 
  private:
   std::vector<std::pair<int, std::function<void(const SDL_Event&)>>> listeners_;

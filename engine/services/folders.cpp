@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -60,34 +61,24 @@ fs::path defaultDataFolder(const std::string& appId) {
   return fs::temp_directory_path() / appId;
 }
 
-namespace {
-
-// XDG_PICTURES_DIR="$HOME/Pictures" from a user-dirs file; empty when absent or not absolute.
-fs::path picturesFromUserDirs(const fs::path& file, const fs::path& home) {
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::string key = "XDG_PICTURES_DIR=";
-    if (line.rfind(key, 0) != 0) continue;
-    std::string v = line.substr(key.size());
-    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-    if (v.rfind("$HOME", 0) == 0) v = home.string() + v.substr(5);
-    fs::path p(v);
-    return p.is_absolute() ? p : fs::path();
-  }
-  return {};
-}
-
-}  // namespace
-
 fs::path picturesFolder(const fs::path& override) {
   if (!override.empty()) return override;
-  const char* homeEnv = nonEmptyEnv("HOME");
-  const fs::path home = homeEnv ? fs::path(homeEnv) : fs::path();
+  const char* home = nonEmptyEnv("HOME");
+  const fs::path homeDir = home ? fs::path(home) : fs::temp_directory_path();
   const char* config = nonEmptyEnv("XDG_CONFIG_HOME");
-  const fs::path configDir = config && fs::path(config).is_absolute() ? fs::path(config) : home / ".config";
-  if (fs::path p = picturesFromUserDirs(configDir / "user-dirs.dirs", home); !p.empty()) return p;
-  return home / "Pictures";
+  const fs::path dirsFile = (config && fs::path(config).is_absolute() ? fs::path(config) : homeDir / ".config") / "user-dirs.dirs";
+  std::ifstream in(dirsFile);
+  // Lines read XDG_PICTURES_DIR="$HOME/Pictures" or hold an absolute path.
+  for (std::string line; std::getline(in, line);) {
+    constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
+    if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = homeDir.string() + value.substr(5);
+    while (value.size() > 1 && value.back() == '/') value.pop_back();
+    // The home folder itself means the user turned the folder off.
+    if (fs::path(value).is_absolute() && fs::path(value) != homeDir) return value;
+  }
+  return homeDir / "Pictures";
 }
 
 FoldersResult resolveFolders(const FolderOptions& options) {
@@ -101,6 +92,7 @@ FoldersResult resolveFolders(const FolderOptions& options) {
   f.resources = options.resourcesDir.empty() ? content / "resources" : options.resourcesDir;
   f.temp = f.data / "tmp";
   f.authoring = options.authoring;
+  f.pictures = fs::absolute(picturesFolder(options.picturesDir), ec);
 
   if (FileStatus s = ensureFolder(f.data); !s) {
     result.error = fmt::format("the data folder {} cannot be created: {}", f.data.string(), s.error);

@@ -12,6 +12,7 @@ struct FolderOptions {
   std::filesystem::path appFilesDir;   // --app-files; default <content>/app-files
   std::filesystem::path resourcesDir;  // default <content>/resources
   bool authoring = false;              // --authoring: behave as the authoring environment
+  std::filesystem::path picturesDir;   // --pictures-dir; default picturesFolder()
   std::string appId = "slime";         // names the data folder
 };
 
@@ -22,6 +23,7 @@ struct Folders {
   std::filesystem::path resources;  // resources loaded by path
   std::filesystem::path temp;       // scratch folder inside the data folder ("tmp")
   bool authoring = false;           // running as the authoring environment
+  std::filesystem::path pictures;   // where pictures saved for the player go (made when first used)
 };
 
 /// Folders, or the reason the data folder is unusable.
@@ -40,7 +42,8 @@ std::filesystem::path contentFolder();
 std::filesystem::path defaultDataFolder(const std::string& appId = "slime");
 
 /// The player's pictures folder: `override` when given (--pictures-dir), else XDG_PICTURES_DIR of
-/// $XDG_CONFIG_HOME/user-dirs.dirs (or ~/.config/user-dirs.dirs), else ~/Pictures.
+/// $XDG_CONFIG_HOME/user-dirs.dirs (or ~/.config/user-dirs.dirs; the home folder itself means
+/// none), else ~/Pictures.
 std::filesystem::path picturesFolder(const std::filesystem::path& override = {});
 
 /// Resolves the folders, creating the data and temporary folders and checking that the data

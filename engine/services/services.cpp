@@ -181,6 +181,10 @@ void Services::setQuitter(std::unique_ptr<AppQuitter> s) { replace<AppQuitter, F
 void Services::setReorderer(std::unique_ptr<TextReorderer> s) { replace<TextReorderer, IdentityTextReorderer>(reorderer_, std::move(s)); }
 void Services::setPreferences(std::unique_ptr<Preferences> s) { preferences_ = s ? std::move(s) : Preferences::inMemory(); }
 
+void Services::setLauncher(std::unique_ptr<Launcher> s) { replace<Launcher, LoggingLauncher>(launcher_, std::move(s)); }
+void Services::setClipboard(std::unique_ptr<Clipboard> s) { replace<Clipboard, MemoryClipboard>(clipboard_, std::move(s)); }
+void Services::setShare(std::unique_ptr<ShareService> s) { replace<ShareService, DesktopShareService>(share_, std::move(s)); }
+
 void Services::resetToDefaults() {
   setAnalytics(nullptr);
   setAds(nullptr);
@@ -192,6 +196,9 @@ void Services::resetToDefaults() {
   setQuitter(nullptr);
   setReorderer(nullptr);
   setPreferences(nullptr);
+  setLauncher(nullptr);
+  setClipboard(nullptr);
+  setShare(nullptr);
 }
 
 Services& services() {

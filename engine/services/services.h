@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/services/preferences.h"
+#include "engine/services/share.h"
 
 namespace engine {
 
@@ -315,6 +316,9 @@ class Services {
   AppQuitter& quitter() { return *quitter_; }
   TextReorderer& reorderer() { return *reorderer_; }
   Preferences& preferences() { return *preferences_; }
+  Launcher& launcher() { return *launcher_; }
+  Clipboard& clipboard() { return *clipboard_; }
+  ShareService& share() { return *share_; }
 
   // Each setter replaces the implementation; a null pointer restores the default.
   void setAnalytics(std::unique_ptr<AnalyticsSink> s);
@@ -327,6 +331,9 @@ class Services {
   void setQuitter(std::unique_ptr<AppQuitter> s);
   void setReorderer(std::unique_ptr<TextReorderer> s);
   void setPreferences(std::unique_ptr<Preferences> s);
+  void setLauncher(std::unique_ptr<Launcher> s);
+  void setClipboard(std::unique_ptr<Clipboard> s);
+  void setShare(std::unique_ptr<ShareService> s);
 
   /// Puts every default back (tests).
   void resetToDefaults();
@@ -342,6 +349,9 @@ class Services {
   std::unique_ptr<AppQuitter> quitter_;
   std::unique_ptr<TextReorderer> reorderer_;
   std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<Launcher> launcher_;
+  std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<ShareService> share_;
 };
 
 /// The program's services.

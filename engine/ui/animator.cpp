@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
@@ -188,7 +189,27 @@ void Animator::onEnable() {
   setTriggers_.clear();
 }
 
-void Animator::update() { step(time().deltaTime()); }
+bool AnimTrack::changes() const {
+  for (const AnimKey& k : keys)
+    if (!(k.value == keys.front().value)) return true;
+  return false;
+}
+
+bool AnimState::changes() const {
+  for (const AnimTrack& t : tracks)
+    if (t.changes()) return true;
+  return false;
+}
+
+void Animator::update() {
+  const int before = current_;
+  const float t = time_;
+  step(time().deltaTime());
+  if (current_ < 0) return;
+  // Moving keys (a looping state, or one not yet at its end) change what is drawn.
+  const AnimState& st = states[size_t(current_)];
+  if (current_ != before || (st.changes() && (st.loop || t < st.length()))) scene().requestRedraw();
+}
 
 void Animator::describe(ComponentInfo& info) {
   info.field("defaultState", &Animator::defaultState)

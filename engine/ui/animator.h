@@ -50,6 +50,8 @@ struct AnimTrack {
   std::vector<AnimKey> keys;        // sorted by time
   /// The value at a time (held at the ends).
   Vec3 sample(float t) const;
+  /// Whether the value changes over time (two keys that differ).
+  bool changes() const;
 };
 
 /// A named timeline.
@@ -61,6 +63,8 @@ struct AnimState {
   float speed = 1;
   /// Length: the last key time of any track (seconds).
   float length() const;
+  /// Whether any track's value changes over time.
+  bool changes() const;
 };
 
 /// A parameter of the machine.

@@ -290,6 +290,7 @@ void InputField::pointerClick(const PointerEvent& e) {
 
 void InputField::update() {
   blink_ += time().unscaledDeltaTime();
+  if (focused_) scene().requestRedraw();  // the caret blinks
   if (Text* t = textElement()) t->text = text;
   if (GameObject* p = scene().resolve(placeholder)) {
     bool show = text.empty();
@@ -440,6 +441,7 @@ void ScrollView::step(float dt) {
 }
 
 void ScrollView::update() {
+  if (velocity_.x != 0 || velocity_.y != 0) scene().requestRedraw();  // coasting
   step(time().unscaledDeltaTime());
   notifyIfMoved();
 }

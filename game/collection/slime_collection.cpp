@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/folders.h"
+#include "game/ads/placements.h"
 #include "game/collection/authoring_save.h"
 #include "game/collection/catalogue.h"
 #include "game/collection/collection_util.h"
@@ -358,6 +359,7 @@ void SlimeCollection::describe(engine::ComponentInfo& info) {
 
 void RegisterCollectionComponents(engine::Registry& registry, GameContext& context) {
   AddGameComponent<SlimeCollection>(registry, "SlimeCollection", context);
+  RegisterAdComponents(registry);  // the play scene's advertising placements
 }
 
 }  // namespace game

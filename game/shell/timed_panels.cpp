@@ -63,7 +63,11 @@ void AnimationScript::Step(float dt) {
   }
 }
 
-void AnimationScript::update() { Step(time().deltaTime()); }
+void AnimationScript::update() {
+  if (!isAnimated) return;
+  Step(time().deltaTime());
+  scene().requestRedraw();  // it moves every frame
+}
 
 void AnimationScript::describe(engine::ComponentInfo& info) {
   info.field("isAnimated", &AnimationScript::isAnimated)
@@ -97,6 +101,7 @@ engine::Sequence Enter(PanelTransition& p) {
   for (;;) {
     const float f = p.duration > 0 ? std::clamp(float((p.time().realTime() - t0) / p.duration), 0.f, 1.f) : 1.f;
     p.Apply(1 - (1 - f) * (1 - f) * (1 - f));
+    p.scene().requestRedraw();
     if (f >= 1) break;
     co_await engine::nextFrame();
   }

@@ -1,5 +1,6 @@
 #pragma once
-// Registration of the slime simulation's component types: "Slimer", "SlimeSoundManager".
+// Registration of the slime simulation's component types: "Slimer", "SlimeSoundManager", and the
+// capture components of the play scene ("GeneralScript").
 #include "engine/core/registry.h"
 #include "game/context/game_context.h"
 

@@ -104,6 +104,7 @@ void Slimer::onCreate() {
 }
 
 void Slimer::onDestroy() {
+  FinishPendingShare();
   if (instance == this) instance = nullptr;
   if (context && context->slimer == this) context->slimer = nullptr;
 }
@@ -323,6 +324,8 @@ void Slimer::StartUp() {
   // 12. Credits and version keys.
   engine::Preferences& prefs = engine::services().preferences();
   credits = lastPopCredits = prefs.getInt("credits", 0);
+  // The kernel's worker thread, unless the setting turns it off.
+  kernel_.SetWorkerEnabled(prefs.getInt(kSimWorkerKey, 1) != 0);
   ApplyVersionKeys(prefs, [this](int n) { AddCredits(n); });
 
   // 13. Bowl blockers follow the screen's shape.
@@ -693,12 +696,22 @@ void Slimer::ApplyEvents() {
   }
 }
 
+bool Slimer::MovedSinceDrawn() const {
+  const std::span<const Vec3> now = newPos();
+  if (drawnPos_.size() != now.size()) return true;
+  float most = 0.f;
+  for (size_t i = 0; i < now.size(); ++i) {
+    const Vec3 d = now[i] - drawnPos_[i];
+    most = std::max(most, std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))));
+  }
+  return !(most <= kRestDistance);
+}
+
 void Slimer::UploadMesh(bool uvsChanged) {
   if (!mesh) return;
-  mesh->setVertices(newPos());
+  mesh->setVertices(newPos());  // also the bounds: one pass
   mesh->setNormals(kernel_.state().normals);
   if (uvsChanged) mesh->setUVs(uvs());
-  mesh->recalculateBounds();
 }
 
 void Slimer::FrameStep() {
@@ -715,6 +728,7 @@ void Slimer::FrameStep() {
     if (GameObject* si = Obj(ShareImage))
       if (auto* img = si->getComponent<engine::ui::Image>()) img->setTexture(tx);
     shareImages.push_back(tx);
+    scene().requestRedraw();
   }
 
   // 3. Frozen outside play mode.
@@ -753,6 +767,12 @@ void Slimer::FrameStep() {
   targetSlimeMoveAudioVol = std::max(targetSlimeMoveAudioVol, result.targetSlimeMoveAudioVol);
   isFingerActive = result.isFingerActive;
   ApplyEvents();
+  // A body that moved since it was last asked to be drawn (or is touched, or changed by an
+  // event) is drawn again; at rest the window stops redrawing.
+  if (MovedSinceDrawn() || !touches_.empty() || demo || !kernel_.events().List().empty()) {
+    drawnPos_.assign(newPos().begin(), newPos().end());
+    scene().requestRedraw();
+  }
 
   // 16. Movement credits.
   CalculateCredits(result.movementTotal);
@@ -778,7 +798,10 @@ void Slimer::FrameStep() {
     if (const auto& tex = r->material()->mainTexture(); tex && tex.get() != analysedTexture_) AnalyseTexture();
   }
   const float h = overrideTextureHue ? textureHue : defaultTextureHue;
-  if (h != currentTextureHue) ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
+  if (h != currentTextureHue) {
+    ChangeTextureHueSaturation(h, h == -1.f ? 0.f : -1.f);
+    scene().requestRedraw();
+  }
 
   // 19, 20.
   UpdateChildSlimes();
@@ -837,7 +860,11 @@ void Slimer::describe(engine::ComponentInfo& info) {
       .operation("DisableFingers", &Slimer::DisableFingers)
       .operation("SetData", &Slimer::SetData)
       .operation("ChangeSlimeAudio", &Slimer::ChangeSlimeAudio)
-      .operation("Init", &Slimer::Init);
+      .operation("Init", &Slimer::Init)
+      .operation("OnShowShare", &Slimer::OnShowShare)
+      .operation("OnShareRecording", &Slimer::OnShareRecording)
+      .operation("RecordShareHandler", &Slimer::RecordShareHandler)
+      .operation("OnShareClose", &Slimer::OnShareClose);
 }
 
 }  // namespace game

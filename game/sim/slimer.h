@@ -12,6 +12,7 @@
 //   events in order (sounds, credits, the hint panel) -> movement credits -> idle hint ->
 //   hue -> embedded objects -> mesh upload -> movement sound volume.
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/texture.h"
 #include "engine/input/touch.h"
+#include "game/capture/share_recording.h"
 #include "game/context/game_context.h"
 #include "game/data/slime_data.h"
 #include "game/sim/child_slime.h"
@@ -46,8 +48,8 @@ namespace game {
 
 /// One recorded frame of play (filled by the recording).
 struct SlimeCaptureFrame {
-  std::shared_ptr<engine::Texture> texture;  // 400 x 400
-  std::vector<Vec2> fingers;                 // finger screen points
+  std::shared_ptr<engine::Texture> tx;  // 400 x 400 rendering of the recording camera
+  std::vector<Vec3> fingers;            // world points of the fingers down at that moment
 };
 
 class Slimer : public engine::Component {
@@ -59,6 +61,8 @@ class Slimer : public engine::Component {
   static constexpr float CURRENT_VERSION = 2.0f;          // stored under "appVersion"
   static constexpr int GIF_FRAME_DELAY_MS = 200;          // recording frame delay
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
+  static constexpr const char* kSimWorkerKey = "SimWorker";
+  static constexpr float kRestDistance = 0.005f;  // body units (about 0.3 px): a smaller move is not redrawn  // setting: 0 keeps the kernel on one thread
 
   // ---- shared fields ----
   /// The controller last created, for tools and tests; the game's parts reach it through the
@@ -247,9 +251,27 @@ class Slimer : public engine::Component {
   engine::components::Light* slimeLight() const;
   engine::components::MeshRenderer* bodyRenderer() const;
 
+  // ---- recording and sharing ----
+  /// The after-frame step: captures a recording frame when one is due.
+  void RecordFrame();
+  /// The record button: shows the share panel with the recording playing and starts making
+  /// "share.gif" in the background (nothing while the ring is empty).
+  void OnShowShare();
+  /// A share button: remembers the target and, once the animation is written, hands it over.
+  void OnShareRecording(std::string shareType);
+  /// The result of a share, as the share service words it.
+  void RecordShareHandler(std::string message);
+  /// The share panel's close button (a panel closed without a share reports a "Cancel:").
+  void OnShareClose();
+  /// "share.gif" in the persistent data folder.
+  static std::filesystem::path GetShareImagePath();
+  /// The share encoder (tests wait on it).
+  ShareEncoder& shareEncoder() { return shareEncoder_; }
+
   void onCreate() override;
   void start() override;
   void update() override;
+  void lateUpdate() override;
   void onDestroy() override;
 
   static void describe(engine::ComponentInfo& info);
@@ -268,10 +290,23 @@ class Slimer : public engine::Component {
   const GameContext& Ctx() const;
 
   sim::Kernel kernel_;
+  std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn
+  /// Whether a vertex moved more than kRestDistance since drawnPos_.
+  bool MovedSinceDrawn() const;
   sim::Profile profile_;
   std::vector<sim::Touch> touches_;      // this frame's touches in body space (reused)
   std::vector<uint32_t> meshTris_;       // kernel triangles for the mesh
   const engine::Texture* analysedTexture_ = nullptr;  // the body texture the pixel data belong to
+  void PollShare();
+  void StartShareEncoding();
+  void FinishPendingShare();
+  void ShowShareStatus(const std::string& text);
+  void HandOverShare(const std::string& shareType);
+  ShareEncoder shareEncoder_;
+  std::string pendingShareTarget_;     // pressed while the animation was being made
+  bool shareReady_ = false;            // share.gif holds the recording the panel shows
+  bool sharedSincePanelShown_ = false;
+  bool destroying_ = false;            // the scene is going: no panel updates
   bool warnedCredits_ = false;
   bool warnedNoCamera_ = false;
 };

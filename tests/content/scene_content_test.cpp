@@ -23,6 +23,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
+#include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
 #include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
@@ -47,7 +48,15 @@ std::string readText(const fs::path& p) {
 struct SlimerStub : engine::Component {
   float physicsSpeed = 1;
   void OnSquishChange(float v) { physicsSpeed = v; }
-  static void describe(engine::ComponentInfo& info) { info.operation("OnSquishChange", &SlimerStub::OnSquishChange); }
+  void OnShowShare() {}
+  void OnShareRecording(std::string) {}
+  void OnShareClose() {}
+  static void describe(engine::ComponentInfo& info) {
+    info.operation("OnSquishChange", &SlimerStub::OnSquishChange)
+        .operation("OnShowShare", &SlimerStub::OnShowShare)
+        .operation("OnShareRecording", &SlimerStub::OnShareRecording)
+        .operation("OnShareClose", &SlimerStub::OnShareClose);
+  }
 };
 
 TEST(SceneContent, GeneratedFilesAreCurrent) {
@@ -70,9 +79,10 @@ struct PlayCanvas : ::testing::Test {
     game::RegisterCollectionComponents(engine.registry(), context);
     game::RegisterShellComponents(engine.registry(), context);
     game::RegisterPhotoComponents(engine.registry(), context);
+    game::RegisterCaptureComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "SlimeShell"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

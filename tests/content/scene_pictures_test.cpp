@@ -23,6 +23,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
+#include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
 #include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
@@ -44,7 +45,15 @@ std::string readText(const fs::path& p) {
 
 struct SlimerStub : engine::Component {
   void OnSquishChange(float) {}
-  static void describe(engine::ComponentInfo& info) { info.operation("OnSquishChange", &SlimerStub::OnSquishChange); }
+  void OnShowShare() {}
+  void OnShareRecording(std::string) {}
+  void OnShareClose() {}
+  static void describe(engine::ComponentInfo& info) {
+    info.operation("OnSquishChange", &SlimerStub::OnSquishChange)
+        .operation("OnShowShare", &SlimerStub::OnShowShare)
+        .operation("OnShareRecording", &SlimerStub::OnShareRecording)
+        .operation("OnShareClose", &SlimerStub::OnShareClose);
+  }
 };
 
 // One picture per entry: the objects shown (parents first), with the play controls hidden when
@@ -81,6 +90,7 @@ struct Pictures : ::testing::Test {
     game::RegisterCollectionComponents(engine->registry(), context);
     game::RegisterShellComponents(engine->registry(), context);
     game::RegisterPhotoComponents(engine->registry(), context);
+    game::RegisterCaptureComponents(engine->registry());
   }
   void TearDown() override {
     if (engine) engine->scene().clearAll();
@@ -93,7 +103,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

@@ -38,7 +38,7 @@ constexpr char32_t kIconAdd = 0xE145, kIconApps = 0xE5C3, kIconArrowBack = 0xE5C
                    kIconSave = 0xE161, kIconSend = 0xE163, kIconSettings = 0xE8B8, kIconShare = 0xE80D,
                    kIconStar = 0xE838, kIconThumbUp = 0xE8DC, kIconTouch = 0xE913, kIconVibration = 0xE62D,
                    kIconVideo = 0xE04B, kIconVideoLibrary = 0xE04A, kIconVolumeOff = 0xE04F, kIconVolumeUp = 0xE050,
-                   kIconExit = 0xE879, kIconFolder = 0xE2C8, kIconBubbles = 0xE6DD;
+                   kIconExit = 0xE879, kIconFolder = 0xE2C8, kIconBubbles = 0xE6DD, kIconAddPhoto = 0xE43E;
 
 std::string utf8(char32_t c) {
   std::string s;
@@ -330,6 +330,53 @@ Json pulse(const std::string& path, float s, float period) {
 
 const char* kSlime = "Slime";  // the scene object that carries the slime controller
 
+// ---- Advertising placements ------------------------------------------------------------------
+
+/// A button that also shows an interstitial when clicked.
+Node withInterstitial(Node button) {
+  button.comp("ShowInterstitialAd");
+  return button;
+}
+
+/// A panel that shows an interstitial each time it is shown.
+Node withPanelInterstitial(Node panel) {
+  panel.comp("ShowIntersialAddOnComplete");
+  return panel;
+}
+
+/// A base-slime button unlocked by a rewarded video: its picture (child 0) shows the texture whose
+/// name is the item's key; its lock badge is child 2.
+Node withVideoUnlock(Node b, const std::string& texture) {
+  for (Json& c : b.j["children"][0]["components"])
+    if (c["type"] == "Image") {
+      c["fields"]["sprite"] = texture;
+      c["fields"]["color"] = kSurface;
+    }
+  b.comp("UnlockBaseOnRewardedVideo");
+  return b;
+}
+
+/// A banner shown with its parent panel (the provider draws it at the bottom of the screen).
+Node banner(const std::string& name, bool simple) {
+  Node n(name, fill());
+  n.comp("NativeBannerAdd", {{"IsSimpleBanner", simple}, {"BannerSize", "MediumRectangle"}, {"bannerPos", "Bottom"}});
+  return n;
+}
+
+/// The coin video: a video button beside the stir panel's coin total, and the hidden placement it
+/// shows again at each click (a video starts each time the placement is shown).
+std::vector<Node> coinVideo() {
+  std::vector<Node> v;
+  Node holder("CoinVideo", fill());
+  holder.hidden();
+  holder.comp("ShowRewardedOnComplete");
+  holder.comp("ShowAgain");
+  v.push_back(std::move(holder));
+  v.push_back(button("CoinVideoButton", at(1, 1, -330, 40, 190, 80), Style::Primary, Shape::Pill, kIconVideo, "+50",
+                     bind("Canvas/CreatePanel/StirSlimePanel/StirIngredients/CoinVideo", "ShowAgain", "Show")));
+  return v;
+}
+
 /// The play controls: top corners, the bottom bar with the record button.
 Node recPanel() {
   Node p = layer("RecPanel");
@@ -337,8 +384,10 @@ Node recPanel() {
                bind(kSlime, "SlimeShell", "SlimeQuit")));
   p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, "",
                bind("Canvas/SettingsPanel", "SettingManager", "Show")));
-  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconCamera, "",
+  p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconAddPhoto, "",
                bind(kSlime, "GamesManager", "ShowGamesPanel")));
+  p.add(button("ScreenShotButton", at(0, 1, 110, -256, 112, 112), Style::Plain, Shape::Icon, kIconCamera, "",
+               bind(kSlime, "GeneralScript", "OnScreenShotButton")));
 
   Node bar("BottomBar", band(0, 40, 250, 40, 0));
   bar.add(shape("BarPlate", fill(), {.color = kGlass, .radius = 72, .shadow = 30}));
@@ -360,7 +409,8 @@ Node recPanel() {
     bar.add(std::move(btn));
   }
   // The record button: its animator shows when a recording is ready to share.
-  Node rec = button("RecButton", centre(0, 40, 176, 176), Style::Danger, Shape::Icon, kIconVideo, "");
+  Node rec = button("RecButton", centre(0, 40, 176, 176), Style::Danger, Shape::Icon, kIconVideo, "",
+                    bind(kSlime, "Slimer", "OnShowShare"));
   rec.add(shape("ReadyDot", at(1, 1, -22, -22, 44, 44), {.color = kMint, .radius = 22, .outline = 5, .outlineColor = kSurface}).hidden());
   rec.comp("Animator",
            {{"defaultState", "Idle"},
@@ -785,8 +835,9 @@ Node slimeSelectPanel() {
   Node p = shape("SlimeSelectPanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("SelectTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Choose a slime", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
-  p.add(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
-               bind(kSlime, "SlimeCollection", "HideSlimeSelection")));
+  p.add(withInterstitial(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
+                                bind(kSlime, "SlimeCollection", "HideSlimeSelection"))));
+  p.add(banner("SelectBanner", true));
   p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
   {
     Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconLockOpen, "",
@@ -896,8 +947,8 @@ Node createPanel() {
     Node row("ProtoRow", at(0.5f, 1, 0, -290, 1000, 250));
     row.add(protoButton("Classic", -392, "#B8A8F0", "Classic", false));
     row.add(protoButton("Clear", -196, "#CFE8F7", "Clear", false));
-    row.add(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true));
-    row.add(protoButton("Milky", 196, "#F4EFE6", "Milky", true));
+    row.add(withVideoUnlock(protoButton("Fluffy", 0, "#FBD3E2", "Fluffy", true), "Textures/Slime_Fluffy"));
+    row.add(withVideoUnlock(protoButton("Milky", 196, "#F4EFE6", "Milky", true), "Textures/Slime_Milky"));
     Node photo = button("GreenscreenButton", centre(392, 0, 180, 250), Style::Soft, Shape::Tile, kIconCamera, "Photo",
                         bind(kSlime, "PhotoSlimes", "OnCreateGreenscreen"));
     row.add(std::move(photo));
@@ -951,7 +1002,7 @@ Node createPanel() {
     p.add(std::move(s));
   }
   {
-    Node s = sheet("CreateDonePanel", "Your slime is ready!", 420);
+    Node s = withPanelInterstitial(sheet("CreateDonePanel", "Your slime is ready!", 420));
     s.add(button("CreateDoneButton", at(0.5f, 0, 0, 120, 700, 150), Style::Primary, Shape::Pill, kIconSave, "Save it"));
     p.add(std::move(s));
   }
@@ -1000,6 +1051,7 @@ Node createPanel() {
     coins.add(icon("CoinIcon", at(0, 0.5f, 40, 0, 60, 60), kIconCoins, 48, kGold));
     coins.add(label("CoinsText", {0, 0, 1, 1, 0.5f, 0.5f, 30, 0, -70, 0}, "0", {.size = 40, .bold = true, .wrap = false}));
     ing.add(std::move(coins));
+    ing.add(coinVideo());
     s.add(std::move(ing));
     // Progress dots of the stir.
     Node bar("ProgressBar", at(0.5f, 1, 0, -530, 660, 40));
@@ -1103,18 +1155,25 @@ std::vector<Node> sharePanels() {
   Node p = shape("SharePanel", fill(), {.color = kBackground});
   p.hidden();
   p.add(label("ShareTitle", at(0.5f, 1, 0, -110, 700, 100), "Share your slime", {.size = 64, .bold = true, .wrap = false}));
-  p.add(button("ShareCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, ""));
+  p.add(button("ShareCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, "",
+               bind(kSlime, "Slimer", "OnShareClose")));
   p.add(shape("ShareFrame", centre(0, 160, 860, 860), {.color = kSurface, .radius = 56, .shadow = 36}));
-  p.add(shape("ShareImage", centre(0, 160, 800, 800), {.color = kSurfaceAlt, .radius = 36}));
+  p.add(shape("ShareImage", centre(0, 160, 800, 800), {.color = kSurface, .radius = 36}));
+  p.add(label("ShareStatus", at(0.5f, 0, 0, 600, 900, 70), "", {.size = 40, .color = kInkSoft, .bold = true, .wrap = false}));
+  // Desktop share targets; the argument names the target for the share service.
   struct S {
     const char* name;
     const char* text;
+    const char* target;
+    char32_t ic;
     const char* color;
     float x;
   };
-  for (S s : {S{"ShareWhatsAppButton", "WhatsApp", "#4CC46B", -300}, S{"ShareInstagramButton", "Instagram", "#D9609B", 0},
-              S{"ShareMoreButton", "More", kAccent, 300}}) {
-    Node b = button(s.name, at(0.5f, 0, s.x, 320, 260, 200), Style::Primary, Shape::Tile, kIconShare, s.text);
+  for (S s : {S{"ShareSaveButton", "Save", "SaveToDevice", kIconSave, kMint, -300},
+              S{"ShareCopyButton", "Copy", "Copy", 0xE14D, kSky, 0},
+              S{"ShareOpenButton", "Open", "Open", kIconFolder, kAccent, 300}}) {
+    Node b = button(s.name, at(0.5f, 0, s.x, 320, 260, 200), Style::Primary, Shape::Tile, s.ic, s.text,
+                    bindArg(kSlime, "Slimer", "OnShareRecording", s.target));
     b.j["components"][1]["fields"]["color"] = s.color;
     p.add(std::move(b));
   }
@@ -1130,6 +1189,21 @@ std::vector<Node> sharePanels() {
   return v;
 }
 
+/// The confirmation of a saved screenshot, with a button that shows the file.
+Node screenShotToast() {
+  Node t = layer("ScreenShotToast");
+  t.hidden();
+  Node card = shape("ScreenShotToastCard", at(0.5f, 0, 0, 420, 940, 140), {.color = kInk, .radius = 44, .shadow = 20});
+  card.add(icon("ScreenShotToastIcon", at(0, 0.5f, 76, 0, 90, 90), kIconImage, 56, kOnAccent));
+  card.add(label("ScreenShotToastText", {0, 0, 1, 1, 0.5f, 0.5f, -40, 0, -400, 0}, "Screenshot saved",
+                 {.size = 34, .color = kOnAccent, .bold = true, .align = "Left", .wrap = false}));
+  Node show = button("ScreenShotShowButton", at(1, 0.5f, -120, 0, 200, 96), Style::Mint, Shape::Pill, 0, "Show",
+                     bind(kSlime, "GeneralScript", "OnShowScreenShot"));
+  card.add(std::move(show));
+  t.add(std::move(card));
+  return t;
+}
+
 /// The locked, available and delete dialogs of a grid entry.
 std::vector<Node> slimeDialogs() {
   std::vector<Node> v;
@@ -1142,6 +1216,7 @@ std::vector<Node> slimeDialogs() {
     d.add(label("LockedHint", centre(0, -230, 740, 70), "Keep playing to earn coins", {.size = 38, .color = kInkSoft, .wrap = false}));
     d.add(button("LockedCloseButton", centre(0, -350, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
                  bind(kSlime, "SlimeCollection", "OnLockedPanelClose")));
+    d.add(banner("LockedBanner", false));
     v.push_back(std::move(d));
   }
   {
@@ -1362,6 +1437,7 @@ Json playCanvas() {
   c.add(createDialogs());
   c.add(photoPanels());
   c.add(sharePanels());
+  c.add(screenShotToast());
   c.add(slimeDialogs());
   c.add(ratePanel());
   c.add(shellDialogs());

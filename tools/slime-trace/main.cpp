@@ -1,4 +1,4 @@
-// slime-trace SCENARIO.json OUT.json
+// slime-trace SCENARIO.json OUT.json [--worker]
 //
 // Runs the simulation kernel over a scripted scenario and writes the body state after the
 // requested frames. Scenario: {"params": {...}, "frames": [{"dt", "touches", "params"}...],
@@ -93,7 +93,7 @@ bool ReadPoint(const json& j, Vec3& out) {
   return true;
 }
 
-int Run(const std::string& scenarioPath, const std::string& outPath) {
+int Run(const std::string& scenarioPath, const std::string& outPath, bool worker) {
   std::ifstream in(scenarioPath);
   if (!in) {
     std::cerr << "cannot read " << scenarioPath << '\n';
@@ -106,6 +106,7 @@ int Run(const std::string& scenarioPath, const std::string& outPath) {
   }
 
   sim::Kernel kernel(LogLine);
+  kernel.SetWorkerEnabled(worker);
   sim::Params params = kernel.params();
   std::string error;
   sim::GridDef grid;
@@ -246,6 +247,8 @@ int main(int argc, char** argv) {
   std::string scenario, output;
   app.add_option("SCENARIO", scenario, "scenario JSON file")->required();
   app.add_option("OUT", output, "output JSON file")->required();
+  bool worker = false;
+  app.add_flag("--worker", worker, "run part of each step on the kernel's worker thread (same output)");
   CLI11_PARSE(app, argc, argv);
-  return Run(scenario, output);
+  return Run(scenario, output, worker);
 }

@@ -29,10 +29,12 @@ struct Play : support::PlayScene {
 
 // One finger circling fast (about 80 px a frame: five sub-steps) over the body, with 1,000
 // embedded objects riding on it. The whole engine frame is timed: input, the controller's
-// frame step (kernel, events, objects, mesh arrays), sequences and late updates.
+// frame step (kernel, events, objects, mesh arrays), sequences and late updates. Argument: the
+// kernel's worker thread on (1) or off (0).
 void BM_ControllerFrameFastFinger1000Objects(benchmark::State& state) {
   Play p;
   Slimer& s = p.S();
+  s.kernel().SetWorkerEnabled(state.range(0) != 0);
   s.childCount = 1000;
   s.CreateAllChildObjects();
   p.eng.scene().flushDestroyed();
@@ -54,7 +56,7 @@ void BM_ControllerFrameFastFinger1000Objects(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(total.ns[i]) * 1e-3 / static_cast<double>(state.iterations()));
   state.counters["objects"] = static_cast<double>(s.children->size());
 }
-BENCHMARK(BM_ControllerFrameFastFinger1000Objects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ControllerFrameFastFinger1000Objects)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A rebuild with the 1024 x 1024 body texture: grid, springs, mesh, texture analysis and 1,000
 // embedded objects (the previous ones are destroyed between iterations, untimed).

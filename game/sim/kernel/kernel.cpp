@@ -278,12 +278,6 @@ Vec3 HandleTriangleFlip(Vec3 a1, Vec3 a2, Vec3 b1, Vec3 b2) {
   return {a1.x + 0.9f * (ix - a1.x), a1.y + 0.9f * (iy - a1.y), a2.z};
 }
 
-float FingerWeight(float r2, float fingerStrength) {
-  float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
-  e = std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
-  return 1.f / (1.f + std::exp(e));
-}
-
 namespace {
 
 // Unit length (zero when 1e-5 or shorter), with z made non-positive.
@@ -431,6 +425,11 @@ Kernel::Kernel(LogSink log) : log_(std::move(log)) {
 
 bool Kernel::Rebuild(const GridDef& grid, Random* random) {
   return sim::Rebuild(grid, params_, random, setup_, state_, log_);
+}
+
+void Kernel::SetWorkerEnabled(bool on) {
+  if (on && !worker_ && WorkerAvailable()) worker_ = std::make_unique<Worker>();
+  if (!on) worker_.reset();
 }
 
 bool Kernel::SetCurrentPhysicsSpeed(float v) {

@@ -8,11 +8,14 @@
 // sounds, panel changes) in list order. Random draws and the one scene question (is a bubble's
 // centre visible) go through interfaces that the host passes in.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/math.h"
@@ -245,6 +248,34 @@ class SeededRandom final : public Random {
 /// Receives one log line (a refused parameter or grid).
 using LogSink = std::function<void(std::string_view)>;
 
+/// One persistent helper thread that takes part of a step (the upper half of the spring sweep).
+/// Between jobs it sleeps on an atomic wait; it runs each job with the floating-point traps of
+/// the thread that handed it over, so a NaN traps where it is made on either thread.
+class Worker {
+ public:
+  using Job = void (*)(const void* arg);
+  Worker();
+  ~Worker();
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+  /// Hands `job(arg)` to the thread; `arg` must live until Wait returns.
+  void Run(Job job, const void* arg);
+  /// Returns once the job handed over last has finished.
+  void Wait();
+
+ private:
+  void Loop();
+  Job job_ = nullptr;
+  const void* arg_ = nullptr;
+  int traps_ = 0;
+  bool stop_ = false;
+  std::atomic<uint32_t> posted_{0}, done_{0};
+  std::thread thread_;
+};
+
+/// Whether this build can run a worker thread.
+bool WorkerAvailable();
+
 /// Builds setup and state for a grid; false (nothing changed) when the grid is refused.
 bool Rebuild(const GridDef& grid, const Params& params, Random* random, BodySetup& setup,
              BodyState& state, const LogSink& log);
@@ -256,10 +287,11 @@ int ApplyParams(const Params& wanted, Params& current, const LogSink& log);
 /// Sets one numeric parameter by its field name; false when unknown or refused (logged).
 bool SetParam(Params& params, std::string_view name, double value, const LogSink& log);
 
-/// Advances the body by one frame. Does not allocate.
+/// Advances the body by one frame. Does not allocate. With a worker, part of the spring sweep
+/// runs on it; the result is the same to the bit.
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
                 const FrameInput& input, Host& host, Random& random, Events& events,
-                Profile* profile = nullptr);
+                Profile* profile = nullptr, Worker* worker = nullptr);
 
 /// Gives the target a2 shortened so that the move from a1 does not cross the line b1-b2 (x, y).
 Vec3 HandleTriangleFlip(Vec3 a1, Vec3 a2, Vec3 b1, Vec3 b2);
@@ -293,8 +325,11 @@ class Kernel {
   bool SetCurrentPhysicsSpeed(float v);
   /// One frame.
   StepResult Step(const FrameInput& in, Host& host, Random& random, Profile* profile = nullptr) {
-    return sim::step(setup_, state_, params_, in, host, random, events_, profile);
+    return sim::step(setup_, state_, params_, in, host, random, events_, profile, worker_.get());
   }
+  /// Starts or stops the worker thread (where the build has threads); the results are the same.
+  void SetWorkerEnabled(bool on);
+  bool workerEnabled() const { return worker_ != nullptr; }
 
   const Params& params() const { return params_; }
   const BodySetup& setup() const { return setup_; }
@@ -310,6 +345,7 @@ class Kernel {
   BodySetup setup_;
   BodyState state_;
   Events events_;
+  std::unique_ptr<Worker> worker_;
 };
 
 }  // namespace sim

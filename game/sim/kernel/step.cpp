@@ -18,6 +18,13 @@ float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The logistic finger weight; inlined into the touch pass (the one call per vertex in reach).
+[[gnu::always_inline]] inline float Weight(float r2, float fingerStrength) {
+  float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
+  e = std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
+  return 1.f / (1.f + std::exp(e));
+}
+
 struct StepCtx {
   const BodySetup& s;
   BodyState& st;
@@ -39,7 +46,8 @@ void Swap(BodyState& st) { st.write = 1 - st.write; }
 void ClearFrameFlags(StepCtx& c) {
   uint8_t* f = c.st.flags.data();
   for (int i = 0; i < c.s.vertexCount; ++i) {
-    if (!(f[i] & kBubble)) f[i] = static_cast<uint8_t>(f[i] & ~kCurFixed);
+    const uint8_t keep = (f[i] & kBubble) ? 0xff : static_cast<uint8_t>(~kCurFixed);
+    f[i] = static_cast<uint8_t>(f[i] & keep);
   }
 }
 
@@ -76,7 +84,7 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
     f.write[i] = pos;
     return;
   }
-  const float w = FingerWeight(d2 / f.r2Max, c.p.fingerStrength);
+  const float w = Weight(d2 / f.r2Max, c.p.fingerStrength);
   if (!(w > 0.25f)) {
     f.write[i] = pos;
     return;
@@ -301,9 +309,13 @@ void SwapAndCopy(StepCtx& c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Stage: velocities damped and added to positions.
+// Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
 
-void VelocityPass(StepCtx& c) {
+enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
+
+// One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
+// the speeds are summed in index order, so the total keeps its bits.
+void VelocityPass(StepCtx& c, uint8_t* mode) {
   const Params& p = c.p;
   const float decay =
       c.st.currentPhysicsSpeed > p.physicsSpeed * 1.1f ? 0.3f : p.velocityDecay;
@@ -316,21 +328,22 @@ void VelocityPass(StepCtx& c) {
   const uint8_t* f = c.st.flags.data();
   float total = 0.f;
   for (int i = 0; i < c.s.vertexCount; ++i) {
-    total += v[i].magnitude();
-    if (fixed[i] || (f[i] & kCurFixed)) {
-      v[i] = {};
-    } else {
-      v[i] *= keep;
-      w[i] += v[i];
-    }
+    const Vec3 vi = v[i];
+    total += vi.magnitude();
+    const bool isFixedNow = fixed[i] | (f[i] & kCurFixed);
+    const Vec3 nv = vi * keep;
+    const Vec3 wi = w[i];
+    const Vec3 moved = wi + nv;
+    v[i] = {isFixedNow ? 0.f : nv.x, isFixedNow ? 0.f : nv.y, isFixedNow ? 0.f : nv.z};
+    w[i] = {isFixedNow ? wi.x : moved.x, isFixedNow ? wi.y : moved.y, isFixedNow ? wi.z : moved.z};
+    const uint8_t fixedMode = (f[i] & kBubble) ? uint8_t{kSlides} : uint8_t{kStuck};
+    mode[i] = isFixedNow ? fixedMode : uint8_t{kFree};
   }
   c.result.movementTotal = total;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: the centre-out spring sweep.
-
-enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
 // One vertex's springs in list order. `Begin`, `Spring` for each k and `End`; two vertices that
 // touch disjoint positions may be stepped spring by spring side by side. Always inlined: a call
@@ -463,35 +476,58 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
   b.End(s.p, s.v);
 }
 
-void SpringPass(StepCtx& c, std::vector<uint8_t>& mode) {
-  const BodySetup& s = c.s;
-  const uint8_t* fixed = s.isFixed.data();
-  const uint8_t* f = c.st.flags.data();
-  for (int i = 0; i < s.vertexCount; ++i) {
-    const bool isFixedNow = fixed[i] || (f[i] & kCurFixed);
-    mode[i] = !isFixedNow ? kFree : (f[i] & kBubble) ? kSlides : kStuck;
-  }
-  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
-                    c.st.pos[c.st.write].data(), c.st.velocity.data(), mode.data(),
-                    c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
-  // The sweep visits each row as its left part (columns xmid down to 0) then its right part
-  // (xmid + 1 up). A row's right part and the next row's left part touch the same positions
-  // only through the first two right vertices, so after those two the parts run side by side;
-  // every position still sees its corrections in sweep order.
-  const int xmax = s.grid.xmax, rows = s.grid.ymax;
-  const int leftLen = s.xmid + 1, rightLen = xmax - leftLen;
-  for (int k = 0; k < leftLen; ++k) RelaxAt(sw, k);
-  for (int r = 0; r < rows; ++r) {
+// Sweep rows [rBegin, rEnd) as the sequential sweep would. The sweep visits each row as its left
+// part (columns xmid down to 0) then its right part (xmid + 1 up). A row's right part and the
+// next row's left part touch the same positions only through the first two right vertices, so
+// after those two the parts run side by side; every position still sees its corrections in
+// sweep order.
+void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin, int rEnd) {
+  if (rBegin >= rEnd) return;
+  const int rightLen = xmax - leftLen;
+  for (int k = 0; k < leftLen; ++k) RelaxAt(sw, rBegin * xmax + k);
+  for (int r = rBegin; r < rEnd; ++r) {
     const int right = r * xmax + leftLen;
     const int nextLeft = (r + 1) * xmax;
     const int lead = std::min(2, rightLen);
     for (int k = 0; k < lead; ++k) RelaxAt(sw, right + k);
-    const int nl = r + 1 < rows ? leftLen : 0;
+    const int nl = r + 1 < rEnd ? leftLen : 0;
     int a = lead, b = 0;
     for (; a < rightLen && b < nl; ++a, ++b) RelaxPair(sw, nextLeft + b, right + a);
     for (; b < nl; ++b) RelaxAt(sw, nextLeft + b);
     for (; a < rightLen; ++a) RelaxAt(sw, right + a);
   }
+}
+
+struct SweepJob {
+  const SweepCtx* sw;
+  int xmax, leftLen, rBegin, rEnd;
+};
+
+void RunSweepJob(const void* arg) {
+  const auto& j = *static_cast<const SweepJob*>(arg);
+  SweepRows(*j.sw, j.xmax, j.leftLen, j.rBegin, j.rEnd);
+}
+
+// The sweep rows are ymid down to 0 (the lower half), then ymid + 1 up (the upper half). Once
+// the lower half's first two rows are done, the rest of the lower half touches rows up to ymid
+// only and the upper half rows from ymid + 1 only, so the two halves may run side by side (on
+// the worker) with the same result.
+void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
+  const BodySetup& s = c.s;
+  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
+                    c.st.pos[c.st.write].data(), c.st.velocity.data(), mode,
+                    c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
+  const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
+  if (!worker) {
+    SweepRows(sw, xmax, leftLen, 0, rows);
+    return;
+  }
+  const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
+  SweepRows(sw, xmax, leftLen, 0, lead);
+  const SweepJob upper{&sw, xmax, leftLen, lowerRows, rows};
+  worker->Run(&RunSweepJob, &upper);
+  SweepRows(sw, xmax, leftLen, lead, lowerRows);
+  worker->Wait();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -529,6 +565,8 @@ class StageTimer {
 
 }  // namespace
 
+float FingerWeight(float r2, float fingerStrength) { return Weight(r2, fingerStrength); }
+
 int SubStepCount(float deltaLength) {
   const float q = deltaLength / 0.4f;
   if (!(q <= 4.f)) return 5;  // also for a non-finite length
@@ -537,7 +575,7 @@ int SubStepCount(float deltaLength) {
 
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
                 const FrameInput& input, Host& host, Random& random, Events& events,
-                Profile* profile) {
+                Profile* profile, Worker* worker) {
   StepResult result;
   events.Clear();
   if (profile) *profile = Profile{};
@@ -553,9 +591,9 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   timer.Mark(Stage::Bubble);
   SwapAndCopy(c);
   timer.Mark(Stage::SwapCopy);
-  VelocityPass(c);
+  VelocityPass(c, state.springMode.data());
   timer.Mark(Stage::Velocity);
-  SpringPass(c, state.springMode);
+  SpringPass(c, state.springMode.data(), worker);
   timer.Mark(Stage::Springs);
   RecalcNormals(setup, state);
   timer.Mark(Stage::Normals);

@@ -155,3 +155,24 @@ TEST(Time, ScaledAndRealClocks) {
   EXPECT_EQ(t.targetFrameRate(), 40);
   EXPECT_FALSE(t.vSync());
 }
+
+// A window at rest redraws when the scene says its picture changes: a resumed sequence, an object
+// shown or hidden, an explicit request; a frame with none of them leaves the count alone.
+TEST_F(Frame, RedrawRequestsCountWhatChangesThePicture) {
+  GameObject* quiet = scene.createObject("Quiet");
+  engine.frame(0.025);
+  const std::uint64_t start = scene.redrawRequests();
+  engine.frame(0.025);
+  EXPECT_EQ(scene.redrawRequests(), start);
+  quiet->setActive(false);
+  quiet->setActive(false);  // no change: not counted
+  EXPECT_EQ(scene.redrawRequests(), start + 1);
+  scene.requestRedraw();
+  EXPECT_EQ(scene.redrawRequests(), start + 2);
+  GameObject* looping = scene.createObject("Looping");
+  looping->addComponent<Looper>();
+  engine.frame(0.025);  // start, then its two sequences resume
+  const std::uint64_t afterStart = scene.redrawRequests();
+  engine.frame(0.025);
+  EXPECT_EQ(scene.redrawRequests(), afterStart + 2);
+}

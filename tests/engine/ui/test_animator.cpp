@@ -110,3 +110,19 @@ TEST_F(AnimatorTest, PlayFromTheStartDrivesChildrenByPath) {
   EXPECT_FLOAT_EQ(finger->transform().localPosition().x, 0);
   EXPECT_FALSE(glow->activeSelf());
 }
+
+// Only keys that move ask the window to redraw: a looping state on constant keys leaves it at rest.
+TEST_F(AnimatorTest, AsksForRedrawsOnlyWhileKeysMove) {
+  run(1.2f);  // Hint's press is over; Info loops on a constant key
+  const std::uint64_t before = engine.scene().redrawRequests();
+  run(0.5f);
+  EXPECT_EQ(engine.scene().redrawRequests(), before);
+  info()->SetBool("IsActive", true);  // In scales up
+  frame();
+  const std::uint64_t moving = engine.scene().redrawRequests();
+  EXPECT_GT(moving, before);
+  run(0.3f);  // Shown: loops on two equal keys
+  const std::uint64_t shown = engine.scene().redrawRequests();
+  run(0.5f);
+  EXPECT_EQ(engine.scene().redrawRequests(), shown);
+}

@@ -23,8 +23,9 @@ Vec3 FingerAt(int frame, float speed, float y, float phase) {
   return {s - span * 0.5f, y, 0.f};
 }
 
-void RunScenario(benchmark::State& bs, int fingers, float radius) {
+void RunScenario(benchmark::State& bs, int fingers, float radius, bool worker = false) {
   sim::Kernel k;
+  k.SetWorkerEnabled(worker);
   sim::Params p;
   p.fingerRadius = radius;
   k.SetParams(p);
@@ -69,12 +70,15 @@ void RunScenario(benchmark::State& bs, int fingers, float radius) {
 
 void bench_kernel_idle(benchmark::State& s) { RunScenario(s, 0, 1.f); }
 void bench_kernel_one_fast_finger(benchmark::State& s) { RunScenario(s, 1, 1.f); }
+// The same with the upper half of the spring sweep on the kernel's worker thread (wall time).
+void bench_kernel_one_fast_finger_worker(benchmark::State& s) { RunScenario(s, 1, 1.f, true); }
 void bench_kernel_two_fast_fingers(benchmark::State& s) { RunScenario(s, 2, 1.f); }
 // A finger at the centre whose reach (0.811 x 12 body units) covers the whole interior.
 void bench_kernel_all_in_reach(benchmark::State& s) { RunScenario(s, 1, 12.f); }
 
 BENCHMARK(bench_kernel_idle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_kernel_one_fast_finger)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_kernel_one_fast_finger_worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(bench_kernel_two_fast_fingers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_kernel_all_in_reach)->Unit(benchmark::kMicrosecond);
 

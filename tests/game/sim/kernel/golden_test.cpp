@@ -23,4 +23,10 @@ TEST(Golden, ScriptedRunHash) {
   EXPECT_EQ(h, kGoldenHash);
 }
 
+// The worker thread takes the upper half of the spring sweep; the bits stay the same.
+TEST(Golden, ScriptedRunHashWithWorker) {
+  simtest::FpTraps traps;
+  EXPECT_EQ(simtest::ScriptedRun(240, [](const sim::Kernel&) {}, true), kGoldenHash);
+}
+
 }  // namespace

@@ -17,11 +17,12 @@ class ScriptHost final : public sim::Host {
   bool IsBubbleSoundPlaying() override { return frame % 3 == 0; }
 };
 
-/// Runs `frames` frames; gives FNV-1a over the per-frame state hashes, and calls `each`
-/// after every step.
+/// Runs `frames` frames (with the kernel's worker thread when `worker`); gives FNV-1a over the
+/// per-frame state hashes, and calls `each` after every step.
 template <class Each>
-uint64_t ScriptedRun(int frames, Each&& each) {
+uint64_t ScriptedRun(int frames, Each&& each, bool worker = false) {
   sim::Kernel k;
+  k.SetWorkerEnabled(worker);
   sim::Params p;
   p.isStickyBubble = true;
   p.bubbleFrequency = 0.9f;  // an attempt every 25 frames on average
