@@ -3,6 +3,7 @@
 #include "engine/components/components.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/shell/shell_components.h"
@@ -18,6 +19,7 @@ void registerComponents(engine::Registry& registry, game::GameContext& context) 
   game::RegisterDataApply(registry, context);
   game::RegisterCollectionComponents(registry, context);
   game::RegisterShellComponents(registry, context);
+  game::RegisterCreateComponents(registry, context);
   game::RegisterPhotoComponents(registry, context);
 }
 

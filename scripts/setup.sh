@@ -16,6 +16,12 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin
 )
 
+# "setup.sh web" also installs what the browser build needs (scripts/web.sh).
+if [ "${1:-}" = web ]; then
+  packages+=(emscripten chromium)
+  command -v npm >/dev/null || packages+=(npm)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -64,6 +64,7 @@ engine::Camera& Camera::gfx() {
   camera_.backgroundColor = backgroundColor;
   camera_.targetTexture = targetTexture;
   camera_.depth = depth;
+  camera_.fillArea = fillArea;
   camera_.screen = sharedScreen();
   return camera_;
 }
@@ -102,7 +103,8 @@ void Camera::describe(ComponentInfo& info) {
       .field("cullingMask", &Camera::cullingMask)
       .enumField("clearFlags", &Camera::clearFlags, {"SolidColor", "DepthOnly", "Nothing"})
       .field("backgroundColor", &Camera::backgroundColor)
-      .field("targetSize", &Camera::targetSize);
+      .field("targetSize", &Camera::targetSize)
+      .field("fillArea", &Camera::fillArea);
 }
 
 }  // namespace engine::components

@@ -35,6 +35,7 @@ class Camera final : public Component {
   ColorRGBA backgroundColor{0.19f, 0.30f, 0.47f, 1};
   std::shared_ptr<Texture> targetTexture;       ///< null: the screen
   Vec2 targetSize{0, 0};                        ///< pixels; > 0: a render target of this size is made at creation
+  Vec2 fillArea{0, 0};                          ///< world area the view stays within and fills (engine::Camera)
 
   /// The first active, enabled camera (in enabling order) whose object is tagged "MainCamera"; null when none.
   static Camera* main();

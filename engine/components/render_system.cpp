@@ -6,6 +6,9 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include <algorithm>
+#include <cmath>
+
 #include "engine/gfx/gpu.h"
 
 namespace engine::components {
@@ -32,6 +35,7 @@ bool RenderSystem::init() {
 }
 
 void RenderSystem::shutdown() {
+  screenBuffer_.release();
   renderer_.shutdown();
   ready_ = false;
 }
@@ -57,11 +61,28 @@ void RenderSystem::addStats() {
   stats_.triangles += s.triangles;
 }
 
+bool RenderSystem::beginScreenBuffer(PixelSize screen) {
+  const int samples = std::max(quality_.msaaSamples, 1);
+  const float scale = samples > 1 ? 1.0f : std::clamp(quality_.renderScale, 0.25f, 1.0f);
+  const PixelSize drawn{std::max(1, static_cast<int>(std::lround(screen.width * scale))),
+                        std::max(1, static_cast<int>(std::lround(screen.height * scale)))};
+  const bool offscreen = samples > 1 || !(drawn == screen);
+  if (offscreen && screenBuffer_.ensure(drawn, samples)) {
+    renderer_.setScreenTarget(screenBuffer_.framebuffer(), drawn);
+    return true;
+  }
+  if (!offscreen) screenBuffer_.release();
+  renderer_.setScreenTarget(0, screen);
+  return false;
+}
+
 void RenderSystem::render(Scene& scene, PixelSize screen) {
   stats_ = {};
   if (!ready_ || gpu::contextGeneration() == 0) return;
   Camera::setScreenSize(screen);
   renderer_.setScreenSize(screen);
+  renderer_.settings.targetSamples = quality_.msaaSamples;
+  const bool buffered = beginScreenBuffer(screen);
   collect(scene);
   bool screenDrawn = false;
   for (Camera* cam : Camera::allCameras(scene)) {
@@ -70,6 +91,8 @@ void RenderSystem::render(Scene& scene, PixelSize screen) {
     addStats();
     if (!c.targetTexture) screenDrawn = true;
   }
+  if (buffered && screenDrawn) screenBuffer_.resolveTo(0, screen);
+  renderer_.setScreenTarget(0, screen);  // one-off camera draws between frames go to the screen
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, screen.width, screen.height);
   if (!screenDrawn) {  // nothing draws the screen: show black rather than last frame's picture

@@ -31,6 +31,12 @@ struct FrameStats {
   int triangles = 0;
 };
 
+/// How finely the screen's picture is drawn.
+struct FrameQuality {
+  int msaaSamples = 1;      ///< samples per pixel of the cameras' picture (1: none)
+  float renderScale = 1;    ///< the picture's size over the screen's (single-sampled only), 0.25..1
+};
+
 class RenderSystem {
  public:
   RenderSystem();
@@ -68,17 +74,24 @@ class RenderSystem {
   std::optional<Image> readScreen() { return renderer_.readPixels(nullptr); }
 
   Renderer& renderer() { return renderer_; }
+  /// Quality of the screen's picture from the next frame on (the interface is drawn at the screen's size).
+  void setFrameQuality(FrameQuality quality) { quality_ = quality; }
+  const FrameQuality& frameQuality() const { return quality_; }
   const FrameStats& stats() const { return stats_; }
 
  private:
   void collect(Scene& scene);
   void addStats();
+  /// Points the renderer's screen cameras at the frame buffer the quality asks for.
+  bool beginScreenBuffer(PixelSize screen);
 
   Renderer renderer_;
   std::function<void()> overlay_;
   std::vector<DrawItem> items_;
   std::vector<engine::Light> lights_;
   FrameStats stats_;
+  FrameQuality quality_;
+  FrameBuffer screenBuffer_;
   bool ready_ = false;
 };
 

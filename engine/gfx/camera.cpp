@@ -1,5 +1,6 @@
 #include "engine/gfx/camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -41,34 +42,57 @@ float Camera::effectiveAspect() const {
   return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
 }
 
+namespace {
+// Whether the view turns a quarter to lay the fill area's long side along the screen's.
+bool turnsForFill(Vec2 area, float aspect) {
+  return area.x > 0 && area.y > 0 && (aspect > 1) != (area.x > area.y) && aspect != 1 && area.x != area.y;
+}
+}  // namespace
+
+float Camera::viewHalfHeight() const {
+  if (fillArea.x <= 0 || fillArea.y <= 0) return orthographicSize;
+  const float a = effectiveAspect();
+  const bool turned = turnsForFill(fillArea, a);
+  const float across = turned ? fillArea.y : fillArea.x;  // world extent along the screen's width
+  const float along = turned ? fillArea.x : fillArea.y;
+  return std::min({orthographicSize, along * 0.5f, across * 0.5f / a});
+}
+
+Quat Camera::viewRotation() const {
+  if (!turnsForFill(fillArea, effectiveAspect())) return rotation;
+  const glm::quat turned = toGlm(rotation) * glm::angleAxis(1.57079632679f, glm::vec3(0, 0, 1));
+  return {turned.x, turned.y, turned.z, turned.w};
+}
+
 Vec3 Camera::forward() const { return rotate(rotation, {0, 0, 1}); }
 Vec3 Camera::up() const { return rotate(rotation, {0, 1, 0}); }
 Vec3 Camera::right() const { return rotate(rotation, {1, 0, 0}); }
 
 glm::mat4 Camera::viewMatrix() const {
   // Inverse of the camera's placement, then z flipped: its +z forward becomes GL's -z.
-  glm::mat4 world = glm::translate(glm::mat4(1.0f), toGlm(position)) * glm::mat4_cast(toGlm(rotation));
+  glm::mat4 world = glm::translate(glm::mat4(1.0f), toGlm(position)) * glm::mat4_cast(toGlm(viewRotation()));
   return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 
 glm::mat4 Camera::projectionMatrix() const {
-  const float h = orthographicSize;
+  const float h = viewHalfHeight();
   const float w = h * effectiveAspect();
   return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
 }
 
 Vec3 Camera::worldToViewportPoint(Vec3 world) const {
-  Vec3 local = rotate({-rotation.x, -rotation.y, -rotation.z, rotation.w}, world - position);
-  const float h = orthographicSize;
+  const Quat r = viewRotation();
+  Vec3 local = rotate({-r.x, -r.y, -r.z, r.w}, world - position);
+  const float h = viewHalfHeight();
   const float w = h * effectiveAspect();
   return {(local.x / w + 1) * 0.5f, (local.y / h + 1) * 0.5f, local.z};
 }
 
 Vec3 Camera::viewportToWorldPoint(Vec3 vp) const {
-  const float h = orthographicSize;
+  const float h = viewHalfHeight();
   const float w = h * effectiveAspect();
   Vec3 local{(vp.x * 2 - 1) * w, (vp.y * 2 - 1) * h, vp.z};
-  return position + rotate(rotation, local);
+  return position + rotate(viewRotation(), local);
 }
 
 Vec3 Camera::screenToViewportPoint(Vec3 s) const {

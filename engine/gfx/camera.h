@@ -31,6 +31,10 @@ struct Camera {
   std::shared_ptr<Texture> targetTexture;          ///< nullptr: the screen
   int depth = 0;                                   ///< cameras with lower depth draw first
   PixelSize screen{1080, 1920};                    ///< screen pixels; the renderer refreshes it
+  /// World width x height, centred on the camera's axis, that the view stays within (0 x 0: no
+  /// limit): the view narrows to fill it at any aspect, and on a screen whose long side lies
+  /// across the area's it turns a quarter, as a phone turned sideways.
+  Vec2 fillArea{};
 
   /// Pixel size of what it draws into (target texture, else the screen).
   PixelSize pixelSize() const;
@@ -40,6 +44,11 @@ struct Camera {
   Vec3 forward() const;
   Vec3 up() const;
   Vec3 right() const;
+
+  /// Half the view height actually shown, world units (orthographicSize narrowed to fillArea).
+  float viewHalfHeight() const;
+  /// The camera's rotation with the quarter turn fillArea may ask for.
+  Quat viewRotation() const;
 
   /// World to GL eye space (a right-handed space looking along -z).
   glm::mat4 viewMatrix() const;

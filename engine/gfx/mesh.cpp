@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/gfx/surface_patch.h"
+
 namespace engine {
 
 namespace {
@@ -31,10 +33,15 @@ void Mesh::releaseGpu() {
 void Mesh::setVertices(std::span<const Vec3> v) {
   assign(positions_, v);
   dirty_[kPosition] = true;
+  patchDirty_ = true;
   recalculateBounds();
 }
 void Mesh::setNormals(std::span<const Vec3> v) { assign(normals_, v); dirty_[kNormal] = true; }
-void Mesh::setUVs(std::span<const Vec2> v) { assign(uvs_, v); dirty_[kUV] = true; }
+void Mesh::setUVs(std::span<const Vec2> v) {
+  assign(uvs_, v);
+  dirty_[kUV] = true;
+  patchDirty_ = true;
+}
 void Mesh::setColors(std::span<const ColorRGBA> v) { assign(colors_, v); dirty_[kColor] = true; }
 void Mesh::setTangents(std::span<const glm::vec4> v) { assign(tangents_, v); dirty_[kTangent] = true; }
 void Mesh::setTriangles(std::span<const uint32_t> t) { assign(indices_, t); dirty_[kAttrCount] = true; }
@@ -48,6 +55,27 @@ void Mesh::clear() {
   indices_.clear();
   std::fill(std::begin(dirty_), std::end(dirty_), true);
   bounds_ = {};
+  setGridLayout(0, 0);
+}
+
+void Mesh::setGridLayout(int cols, int rows) {
+  gridCols_ = cols >= 2 && rows >= 2 ? cols : 0;
+  gridRows_ = gridCols_ ? rows : 0;
+  patch_.reset();
+  patchDirty_ = true;
+}
+
+SurfacePatch* Mesh::surfacePatch(int refinement) {
+  if (!gridCols_ || positions_.size() != static_cast<size_t>(gridCols_) * gridRows_) return nullptr;
+  if (!patch_ || patch_->refinement() != refinement) {
+    patch_ = std::make_unique<SurfacePatch>(gridCols_, gridRows_, refinement);
+    patchDirty_ = true;
+  }
+  if (patchDirty_) {
+    patch_->setData(positions_, uvs_);
+    patchDirty_ = false;
+  }
+  return patch_.get();
 }
 
 void Mesh::recalculateNormals() {

@@ -2,6 +2,7 @@
 // Triangle meshes with CPU-side vertex data and a lazily refreshed GPU copy. A mesh marked dynamic
 // streams changed arrays into the buffers it already has instead of reallocating them.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "common/math.h"
 #include "engine/gfx/gpu.h"
+#include "engine/gfx/surface_patch.h"
 
 namespace engine {
 
@@ -61,6 +63,15 @@ class Mesh {
   void recalculateBounds();
   const Bounds& bounds() const { return bounds_; }
 
+  /// Declares the vertices a cols x rows grid (vertex x + y * cols), which a renderer may draw as
+  /// a smooth surface; 0 x 0: not a grid.
+  void setGridLayout(int cols, int rows);
+  int gridCols() const { return gridCols_; }
+  int gridRows() const { return gridRows_; }
+  /// The grid's smooth surface at `refinement` drawn points per grid step, holding the current
+  /// positions and texture coordinates; null when the vertices do not form the declared grid.
+  SurfacePatch* surfacePatch(int refinement);
+
   /// Binds the vertex array, uploading what changed (needs a current context). False when empty.
   bool bind();
   /// Number of index elements to draw.
@@ -81,6 +92,9 @@ class Mesh {
   std::vector<uint32_t> indices_;
   Bounds bounds_;
   bool dynamic_ = false;
+  int gridCols_ = 0, gridRows_ = 0;
+  std::unique_ptr<SurfacePatch> patch_;
+  bool patchDirty_ = true;
   bool dirty_[kAttrCount + 1] = {true, true, true, true, true, true};
   GLuint vao_ = 0;
   GLuint vbo_[kAttrCount] = {};

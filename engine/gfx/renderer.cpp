@@ -1,7 +1,9 @@
 #include "engine/gfx/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
@@ -42,6 +44,7 @@ bool Renderer::init() {
 }
 
 void Renderer::shutdown() {
+  targetSamples_.release();
   if (generation_ != 0 && generation_ == gpu::contextGeneration() && instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
   instanceVbo_ = 0;
   instanceCapacity_ = 0;
@@ -63,8 +66,18 @@ void Renderer::beginCamera(Camera& camera, bool clear) {
     log::warningf("Camera target {} is not a render target; drawing to the screen", camera.targetTexture->name());
     camera.targetTexture = nullptr;
   }
-  const PixelSize px = camera.pixelSize();
-  GLuint fbo = camera.targetTexture ? camera.targetTexture->glFramebuffer() : 0;
+  PixelSize px = camera.pixelSize();
+  GLuint fbo = camera.targetTexture ? camera.targetTexture->glFramebuffer() : screenTarget_;
+  if (!camera.targetTexture && screenTarget_) px = screenTargetSize_;
+  resolveTarget_ = 0;
+  // A picture for a target is drawn multisampled and resolved into it; only a camera that
+  // clears can, as the samples do not start from the target's own picture.
+  if (camera.targetTexture && fbo && clear && camera.clearFlags == ClearFlags::SolidColor &&
+      settings.targetSamples > 1 && targetSamples_.ensure(px, settings.targetSamples)) {
+    resolveTarget_ = fbo;
+    resolveSize_ = px;
+    fbo = targetSamples_.framebuffer();
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, px.width, px.height);
   glDepthMask(GL_TRUE);
@@ -85,6 +98,14 @@ void Renderer::beginCamera(Camera& camera, bool clear) {
   cameraPos_ = camera.position;
   boundProgram_ = nullptr;
   boundMaterial_ = nullptr;
+}
+
+void Renderer::endCamera() {
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  if (resolveTarget_) targetSamples_.resolveTo(resolveTarget_, resolveSize_);
+  resolveTarget_ = 0;
 }
 
 void Renderer::setFrameUniforms(ShaderProgram& p, std::span<const Light> lights, uint32_t bit) {
@@ -184,15 +205,43 @@ void Renderer::applyState(const ShaderSource& src) {
   else glDisable(GL_DEPTH_TEST);
 }
 
-void Renderer::drawBatch(ShaderProgram& p, Mesh& mesh, std::span<const glm::mat4> models) {
-  (void)p;
-  if (models.empty() || !mesh.bind()) return;
+int Renderer::refinementFor(const Camera& camera, const Mesh& mesh, const glm::mat4& model) const {
+  if (settings.surfaceRefinement <= 1 || mesh.gridCols() < 2) return 1;
+  // Pixels of one grid step across the mesh, as this camera draws it.
+  const PixelSize px = camera.targetTexture || !screenTarget_ ? camera.pixelSize() : screenTargetSize_;
+  const float pixelsPerUnit = static_cast<float>(px.height) / (2.0f * std::max(camera.viewHalfHeight(), 1e-6f));
+  const float width = 2.0f * mesh.bounds().extents.x * glm::length(glm::vec3(model[0]));
+  const float stepPixels = width / static_cast<float>(mesh.gridCols() - 1) * pixelsPerUnit;
+  const float wanted = std::ceil(stepPixels / std::max(settings.surfaceStepPixels, 1.0f));
+  return std::clamp(static_cast<int>(wanted), 1, settings.surfaceRefinement);
+}
+
+GLsizei Renderer::bindGeometry(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch) {
+  if (patch) {
+    int unit = 0;
+    for (const auto& [name, u] : p.uniforms)
+      if (name == "u_patchData") unit = u.unit;
+    if (!patch->bind(unit)) return 0;
+    glUniform2i(p.location("u_patchGrid"), patch->cols(), patch->rows());
+    glVertexAttrib4f(1, 0, 0, -1, 0);
+    glVertexAttrib4f(2, 1, 1, 1, 1);
+    glVertexAttrib4f(3, 0, 0, 0, 0);
+    glVertexAttrib4f(4, 1, 0, 0, 1);
+    return patch->indexCount();
+  }
+  if (!mesh.bind()) return 0;
   // Constants for arrays a mesh does not have.
   if (mesh.normals().size() != mesh.vertexCount()) glVertexAttrib4f(1, 0, 0, -1, 0);
   if (mesh.colors().size() != mesh.vertexCount()) glVertexAttrib4f(2, 1, 1, 1, 1);
   if (mesh.uvs().size() != mesh.vertexCount()) glVertexAttrib4f(3, 0, 0, 0, 0);
   if (mesh.tangents().size() != mesh.vertexCount()) glVertexAttrib4f(4, 1, 0, 0, 1);
-  const GLsizei count = mesh.indexCount();
+  return mesh.indexCount();
+}
+
+void Renderer::drawBatch(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch, std::span<const glm::mat4> models) {
+  if (models.empty()) return;
+  const GLsizei count = bindGeometry(p, mesh, patch);
+  if (count == 0) return;
   if (models.size() == 1) {
     const float* m = glm::value_ptr(models[0]);
     for (GLuint c = 0; c < 4; ++c) {
@@ -234,6 +283,7 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
 
   entries_.clear();
   programCache_.clear();
+  patchProgramCache_.clear();
   const Vec3 forward = camera.forward();
   for (size_t i = 0; i < items.size(); ++i) {
     const DrawItem& it = items[i];
@@ -247,9 +297,21 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
       ShaderProgram* p = cached->second;
       if (!p) continue;
       int queue = m->renderQueue >= 0 ? m->renderQueue : p->source->queue;
+      SurfacePatch* patch = nullptr;
+      const int refinement = p->source->surfacePatch && !p->fallback ? refinementFor(camera, *it.mesh, it.model) : 1;
+      if (refinement > 1 && (patch = it.mesh->surfacePatch(refinement))) {
+        auto [slot, made] = patchProgramCache_.try_emplace(m, nullptr);
+        if (made) {
+          std::set<std::string> keywords = m->keywords();
+          keywords.insert("SURFACE_PATCH");
+          slot->second = shaders_.program(m->shader(), keywords);
+        }
+        if (slot->second && !slot->second->fallback) p = slot->second;
+        else patch = nullptr;
+      }
       const Vec3 origin{it.model[3][0], it.model[3][1], it.model[3][2]};
       entries_.push_back({queue, static_cast<int>(mi), static_cast<int>(i), dot(origin - camera.position, forward), p, m,
-                          it.mesh, &it.model});
+                          it.mesh, &it.model, patch});
     }
   }
   // Opaque queues group by material slot, program, material and mesh so batches form; later
@@ -282,12 +344,10 @@ void Renderer::render(Camera& camera, std::span<const DrawItem> items, std::span
     if (boundMaterial_ != e.material) bindMaterial(*e.program, *e.material);
     instanceData_.clear();
     for (size_t k = i; k < j; ++k) instanceData_.push_back(*entries_[k].model);
-    drawBatch(*e.program, *e.mesh, instanceData_);
+    drawBatch(*e.program, *e.mesh, e.patch, instanceData_);
     i = j;
   }
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
+  endCamera();
 }
 
 void Renderer::drawInstanced(Camera& camera, Mesh& mesh, const Material& material, std::span<const glm::mat4> models,
@@ -296,14 +356,15 @@ void Renderer::drawInstanced(Camera& camera, Mesh& mesh, const Material& materia
   if (gpu::contextGeneration() == 0) return;
   beginCamera(camera, clear);
   ShaderProgram* p = shaders_.program(material.shader(), material.keywords());
-  if (!p) return;
+  if (!p) {
+    endCamera();
+    return;
+  }
   setFrameUniforms(*p, lights, kAllLayers);
   applyState(*p->source);
   bindMaterial(*p, material);
-  drawBatch(*p, mesh, models);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glBindVertexArray(0);
+  drawBatch(*p, mesh, nullptr, models);
+  endCamera();
 }
 
 std::optional<Image> Renderer::readPixels(Texture* target) {

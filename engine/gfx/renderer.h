@@ -13,10 +13,12 @@
 #include <glm/mat4x4.hpp>
 
 #include "engine/gfx/camera.h"
+#include "engine/gfx/frame_buffer.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/shader.h"
+#include "engine/gfx/surface_patch.h"
 #include "engine/gfx/texture.h"
 
 namespace engine {
@@ -33,6 +35,14 @@ struct DrawItem {
 struct RendererSettings {
   ColorRGBA ambientColor{0.25f, 0.25f, 0.25f, 1};  ///< added light, linear 0..1
   bool instancing = true;                          ///< batch opaque items per mesh and material
+  /// Most drawn points per grid step of grid meshes whose shader can draw a smooth surface (1:
+  /// the mesh's own triangles); fewer where a grid step already covers few pixels.
+  int surfaceRefinement = 1;
+  /// Pixels a drawn step of a smooth surface aims for.
+  float surfaceStepPixels = 7;
+  /// Samples per pixel of pictures drawn into render targets by a camera that clears them (the
+  /// screen's buffer is the render system's).
+  int targetSamples = 1;
 };
 
 /// Counts of the last render call.
@@ -60,6 +70,11 @@ class Renderer {
   /// Size of the default framebuffer in pixels; the platform sets it every frame.
   void setScreenSize(PixelSize size) { screen_ = size; }
   PixelSize screenSize() const { return screen_; }
+  /// The framebuffer cameras without a target draw into, and its size (0: the screen itself).
+  void setScreenTarget(GLuint framebuffer, PixelSize size) {
+    screenTarget_ = framebuffer;
+    screenTargetSize_ = size;
+  }
 
   /// Draws the items seen by the camera into its target (or the screen).
   void render(Camera& camera, std::span<const DrawItem> items, std::span<const Light> lights = {});
@@ -83,20 +98,30 @@ class Renderer {
     const Material* material;
     Mesh* mesh;
     const glm::mat4* model;
+    SurfacePatch* patch;  ///< the smooth surface drawn instead of the mesh's triangles, or null
   };
   void beginCamera(Camera& camera, bool clear);
+  void endCamera();
   void setFrameUniforms(ShaderProgram& p, std::span<const Light> lights, uint32_t layerBit);
   void bindMaterial(ShaderProgram& p, const Material& m);
   void applyState(const ShaderSource& src);
-  void drawBatch(ShaderProgram& p, Mesh& mesh, std::span<const glm::mat4> models);
+  void drawBatch(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch, std::span<const glm::mat4> models);
+  GLsizei bindGeometry(ShaderProgram& p, Mesh& mesh, SurfacePatch* patch);
+  int refinementFor(const Camera& camera, const Mesh& mesh, const glm::mat4& model) const;
   Texture* defaultTexture(const std::string& kind);
 
   ShaderLibrary shaders_;
   RenderTargetPool pool_;
   RenderStats stats_;
   PixelSize screen_{1080, 1920};
+  GLuint screenTarget_ = 0;
+  PixelSize screenTargetSize_{};
+  FrameBuffer targetSamples_;         ///< multisampled picture of the render target being drawn
+  GLuint resolveTarget_ = 0;          ///< where targetSamples_ goes when the camera is done
+  PixelSize resolveSize_{};
   std::vector<Entry> entries_;
   std::unordered_map<const Material*, ShaderProgram*> programCache_;
+  std::unordered_map<const Material*, ShaderProgram*> patchProgramCache_;
   std::vector<glm::mat4> instanceData_;
   GLuint instanceVbo_ = 0;
   size_t instanceCapacity_ = 0;

@@ -301,6 +301,7 @@ std::unique_ptr<ShaderProgram> ShaderLibrary::build(const ShaderSource& src, con
       case GL_INT: u.kind = ShaderProgram::Kind::Int; break;
       case GL_FLOAT_MAT4: u.kind = ShaderProgram::Kind::Mat4; break;
       case GL_SAMPLER_2D:
+      case GL_UNSIGNED_INT_SAMPLER_2D:
         u.kind = ShaderProgram::Kind::Sampler;
         u.unit = unit++;
         glUniform1i(u.location, u.unit);

@@ -40,6 +40,7 @@ struct ShaderSource {
   std::map<std::string, float> floats;            ///< defaults of float properties
   std::map<std::string, ColorRGBA> colors;        ///< defaults of colour properties
   std::map<std::string, std::string> textures;    ///< defaults: "white", "black" or "bump"
+  bool surfacePatch = false;                      ///< the vertex stage has a SURFACE_PATCH variant
 };
 
 /// One linked program with its uniform table.

@@ -177,6 +177,7 @@ std::shared_ptr<Texture> TextureCache::load(const std::string& resourcePath) {
     auto tex = Texture::fromImage(std::move(*image),
                                   slash == std::string::npos ? resourcePath : resourcePath.substr(slash + 1));
     tex->setResourcePath(resourcePath);
+    tex->setFilterMode(FilterMode::Trilinear);  // mip-mapped: smooth when drawn small (glitter, sprites)
     cache_[resourcePath] = tex;
     return tex;
   }

@@ -55,12 +55,15 @@ int main(int argc, char** argv) {
   fs::path root = SLIME_SOURCE_ROOT;
   fs::path out = "builtin-sheet";
   int width = 360, height = 640, downscale = 2;
+  bool restAndSqueeze = false;
   CLI::App cli{"Pictures of every built-in slime, drawn headless by the play scene"};
   cli.add_option("--root", root, "repository root (content/ below it)");
   cli.add_option("--out", out, "folder for <index>.png and labels.txt");
   cli.add_option("--width", width, "drawn width, pixels")->check(CLI::Range(64, 2160));
   cli.add_option("--height", height, "drawn height, pixels")->check(CLI::Range(64, 3840));
   cli.add_option("--downscale", downscale, "pictures are drawn this many times larger")->check(CLI::Range(1, 4));
+  cli.add_flag("--rest-and-squeeze", restAndSqueeze,
+               "also write <index>-rest.png before the press and <index>-squeeze.png halfway through the swipe");
   CLI11_PARSE(cli, argc, argv);
 
   std::error_code ec;
@@ -83,6 +86,17 @@ int main(int argc, char** argv) {
       s->gameObject().addComponent<game::SlimePager>()->SetContext(play.context());
   }
   auto frame = [&](const engine::InputFrame& f) { play.frame(f); };
+  // Draws one more frame and keeps it as `file`; false (with a message) when that fails.
+  auto keepFrame = [&](const engine::InputFrame& f, const fs::path& file) {
+    play.frame(f);
+    std::optional<engine::Image> shot = play.platform().readScreen();
+    play.platform().present();
+    if (!shot || !engine::savePngFile(file, Downscale(*shot, downscale))) {
+      std::fprintf(stderr, "slime-builtin-sheet: cannot write %s\n", file.string().c_str());
+      return false;
+    }
+    return true;
+  };
 
   if (code == 0) {
     std::vector<std::string> labels;
@@ -107,14 +121,26 @@ int main(int argc, char** argv) {
         break;
       }
       for (int k = 0; k < 10; ++k) frame({});
+      const std::string name = std::to_string(i);
+      if (restAndSqueeze && !keepFrame({}, out / (name + "-rest.png"))) {
+        code = 1;
+        break;
+      }
       // A press held for a moment, then a swipe down and to the right.
       const float x0 = cx - screen.width * 0.18f, y0 = cy - screen.height * 0.12f;
       frame(TouchFrame(engine::TouchPhase::Down, x0, y0));
       for (int k = 0; k < 8; ++k) frame(TouchFrame(engine::TouchPhase::Stationary, x0, y0));
-      for (int k = 1; k <= 16; ++k) {
+      for (int k = 1; k <= 16 && code == 0; ++k) {
         const float t = k / 16.f;
-        frame(TouchFrame(engine::TouchPhase::Moved, x0 + t * screen.width * 0.36f, y0 + t * screen.height * 0.24f));
+        const engine::InputFrame move =
+            TouchFrame(engine::TouchPhase::Moved, x0 + t * screen.width * 0.36f, y0 + t * screen.height * 0.24f);
+        if (restAndSqueeze && k == 8) {
+          if (!keepFrame(move, out / (name + "-squeeze.png"))) code = 1;
+        } else {
+          frame(move);
+        }
       }
+      if (code != 0) break;
       frame(TouchFrame(engine::TouchPhase::Up, x0 + screen.width * 0.36f, y0 + screen.height * 0.24f));
       frame({});
       std::optional<engine::Image> shot = play.platform().readScreen();

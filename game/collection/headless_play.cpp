@@ -8,6 +8,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/data/slime_data.h"
@@ -29,6 +30,7 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterDataApply(engine_.registry(), context_);
   RegisterCollectionComponents(engine_.registry(), context_);
   RegisterShellComponents(engine_.registry(), context_);
+  game::RegisterCreateComponents(engine_.registry(), context_);
   RegisterPhotoComponents(engine_.registry(), context_);
 
   platform_ = engine::createPlatform({.headless = true, .size = screen});

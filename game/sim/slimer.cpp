@@ -25,6 +25,7 @@
 #include "game/data/slime_json.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/play_feedback.h"
+#include "game/sim/render_quality.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/util/scene_utils.h"
 
@@ -100,6 +101,7 @@ void Slimer::onCreate() {
   instance = this;
   if (context) context->slimer = this;
   EnsureSlimeShader();
+  ApplyRenderQuality(Ctx().renderQuality);
   LoadDefinitions();
 }
 
@@ -406,6 +408,7 @@ void Slimer::Init() {
   mesh->setUVs(s.restUvs);
   mesh->setColors(colors);
   mesh->setTriangles(meshTris_);
+  mesh->setGridLayout(xmax, ymax);
   if (!kernel_.state().normals.empty()) mesh->setNormals(kernel_.state().normals);
   else mesh->recalculateNormals();
   mesh->recalculateBounds();
@@ -414,6 +417,8 @@ void Slimer::Init() {
 
   // 10. No rotation.
   transform().setLocalRotation({});
+  // The main camera shows no more than the body, so the body fills the screen at any shape.
+  if (Camera* cam = mainCamera()) cam->fillArea = {xSize * 0.995f, ySize * 0.995f};
 
   // 11. Texture colour data.
   AnalyseTexture();
@@ -609,6 +614,26 @@ bool Slimer::isPlayMode() const {
 int Slimer::GetRoundedFPS() const { return RoundedFPS(avgFrameDuration); }
 
 void Slimer::DisableFingers() { engine::components::input().touches().disableFingers(); }
+
+void Slimer::InitCreateStirPanel(bool isActive, const std::string& titleObjName) {
+  GameObject* panel = GameUtils::FindDeepChild(Obj(CreatePanel), "StirSlimePanel");
+  if (!panel) return;
+  panel->setActive(isActive);
+  if (GameObject* titles = GameUtils::FindDeepChild(panel, "Titles"))
+    for (GameObject* t : titles->children()) t->setActive(t->name() == titleObjName);
+}
+
+void Slimer::OnCreateColor(float hue, float saturation) {
+  overrideTextureHue = true;
+  textureHue = hue;
+  ChangeTextureHueSaturation(hue, saturation);
+}
+
+void Slimer::OnFilenameInputEndEdit(const std::string& text) {
+  engine::log::info("fname = " + text);
+  displayLabel = text;
+  slimeName = text;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The frame step
@@ -858,6 +883,7 @@ void Slimer::describe(engine::ComponentInfo& info) {
       .field("isCurrencyActive", &Slimer::isCurrencyActive)
       .operation("OnSquishChange", &Slimer::OnSquishChange)
       .operation("DisableFingers", &Slimer::DisableFingers)
+      .operation("OnFilenameInputEndEdit", &Slimer::OnFilenameInputEndEdit)
       .operation("SetData", &Slimer::SetData)
       .operation("ChangeSlimeAudio", &Slimer::ChangeSlimeAudio)
       .operation("Init", &Slimer::Init)

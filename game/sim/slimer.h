@@ -164,7 +164,7 @@ class Slimer : public engine::Component {
   // ---- create flow ----
   bool isCreateActive = false, InCreateSlime = false, allowCreateChildOverride = false;
   std::string createState, createProto, createChild, displayLabel;
-  float createColor = 0;
+  float createColor = -1;
   int HaveChildren = 0, MyChildCount = 0, SlimeID = 0;
 
   // ---- capture and sharing ----
@@ -202,6 +202,12 @@ class Slimer : public engine::Component {
   void OnSquishChange(float v) { physicsSpeed = v; }
   /// Marks every current touch as started over the interface until it lifts.
   void DisableFingers();
+  /// Shows "StirSlimePanel" (or hides it) and, of its "Titles", only the child named titleObjName.
+  void InitCreateStirPanel(bool isActive, const std::string& titleObjName);
+  /// Recolours the body texture to `hue` and keeps that hue (saturation -1 keeps saturation).
+  void OnCreateColor(float hue, float saturation);
+  /// The developer save panel's file-name field: displayLabel and slimeName become the text.
+  void OnFilenameInputEndEdit(const std::string& text);
   /// Asks the platform to reclaim unreferenced memory now.
   void SetData();
   /// Selects movement clip ID when it exists.

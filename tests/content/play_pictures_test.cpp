@@ -22,6 +22,7 @@
 #include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -44,6 +45,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
   game::RegisterShellComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   engine::components::RenderSystem render;
   ASSERT_TRUE(render.init());

@@ -27,6 +27,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "tools/scene-gen/scene_gen.h"
 
@@ -78,11 +79,12 @@ struct PlayCanvas : ::testing::Test {
     engine.registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine.registry(), context);
     game::RegisterShellComponents(engine.registry(), context);
+    game::RegisterCreateComponents(engine.registry(), context);
     game::RegisterPhotoComponents(engine.registry(), context);
     game::RegisterCaptureComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

@@ -27,6 +27,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/shell/menu.h"
 #include "game/shell/shell_components.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 
 namespace {
@@ -89,6 +90,7 @@ struct Pictures : ::testing::Test {
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
     game::RegisterShellComponents(engine->registry(), context);
+    game::RegisterCreateComponents(engine->registry(), context);
     game::RegisterPhotoComponents(engine->registry(), context);
     game::RegisterCaptureComponents(engine->registry());
   }
@@ -103,7 +105,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -204,7 +206,8 @@ void Pictures::shootAll(const std::vector<Shot>& shots) {
     if (n == "demo-overlay") find("Dot2")->findDeep("Mark")->setActive(true);
     if (n == "create-stir") {
       find("StirSlider")->getComponent<engine::ui::Slider>()->value = 0.45f;
-      find("Glue")->getComponent<engine::ui::Animator>()->SetBool("Show", true);
+      find("Glue1")->setActive(true);  // the Classic recipe's first ingredient
+      find("Glue1")->getComponent<engine::ui::Animator>()->SetBool("Show", true);
     }
     shoot(s.name);
     for (const char* o : s.objects) show(o, false);

@@ -10,6 +10,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/play/slime_pager.h"
@@ -52,6 +53,7 @@ PlayScene::PlayScene(PlaySceneOptions o)
   else game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
   game::RegisterShellComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   engine::components::setInput(&input);
   engine::components::Camera::setScreenSize(o.screen);

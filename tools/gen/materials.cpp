@@ -51,7 +51,8 @@ Json kindMaterial(const std::string& kind) {
 
 namespace {
 
-// How each body texture's jelly catches the light: glassy, creamy, matte foam, pearly, metallic.
+// How each body texture's jelly catches the light: glassy, creamy, pearly, metallic; the creamy and
+// fluffy ones are softer but still wet.
 struct BodySurface {
   double gloss = 0.85, metallic = 0.0, specular = 1.0, sheen = 0.08, rim = 0.25, env = 0.35, wrap = 0.4;
 };
@@ -64,11 +65,11 @@ BodySurface bodySurface(const std::string& texture) {
       {"Slime_Neon", {0.92, 0.0, 1.2, 0.06, 0.3, 0.3, 0.35}},
       {"Slime_Galaxy", {0.92, 0.0, 1.2, 0.06, 0.3, 0.35, 0.35}},
       {"Slime_Glitter", {0.9, 0.15, 1.2, 0.08, 0.3, 0.4, 0.4}},
-      {"Slime_Fluffy", {0.55, 0.0, 0.45, 0.04, 0.15, 0.18, 0.7}},
-      {"Slime_Cloudy", {0.6, 0.0, 0.5, 0.04, 0.18, 0.2, 0.65}},
-      {"Slime_Butter", {0.6, 0.0, 0.55, 0.05, 0.15, 0.2, 0.65}},
-      {"Slime_Pastel", {0.7, 0.0, 0.7, 0.05, 0.2, 0.25, 0.6}},
-      {"Slime_Milky", {0.75, 0.0, 0.8, 0.06, 0.22, 0.3, 0.55}},
+      {"Slime_Fluffy", {0.78, 0.0, 0.85, 0.08, 0.3, 0.34, 0.6}},
+      {"Slime_Cloudy", {0.8, 0.0, 0.9, 0.08, 0.3, 0.35, 0.55}},
+      {"Slime_Butter", {0.8, 0.0, 0.9, 0.08, 0.3, 0.35, 0.55}},
+      {"Slime_Pastel", {0.82, 0.0, 0.95, 0.08, 0.3, 0.36, 0.5}},
+      {"Slime_Milky", {0.84, 0.0, 1.0, 0.08, 0.3, 0.38, 0.5}},
       {"Slime_Pearl", {0.88, 0.3, 1.1, 0.08, 0.4, 0.5, 0.45}},
       {"Slime_Holographic", {0.9, 0.3, 1.2, 0.08, 0.35, 0.45, 0.4}},
       {"Slime_Metallic", {0.9, 0.8, 1.3, 0.08, 0.2, 0.75, 0.35}},

@@ -403,6 +403,7 @@ Node recPanel() {
     Json click = n == "SlimesButton"      ? bind(kSlime, "SlimeCollection", "ShowSlimeSelection")
                  : n == "NextSlimeButton" ? bind(kSlime, "SlimeCollection", "ChangeTexture")
                  : n == "QuitButton"      ? bind(kSlime, "SlimeShell", "SlimeQuit")
+                 : n == "CreateSlimeButton" ? bind(kSlime, "SlimeCreate", "OnCreateStart")
                                           : Json::array();
     Node btn = button(b.name, centre(b.x, 22, 124, 124), Style::Soft, Shape::Icon, b.ic, "", click);
     btn.add(label("Caption", at(0.5f, 0, 0, -34, 200, 44), b.text, {.size = 30, .color = kInkSoft, .bold = true, .wrap = false}));
@@ -895,7 +896,8 @@ Node slimeSelectPanel() {
     header.add(shape("HeaderRule", {0, 0, 1, 0, 0.5f, 0, 0, 0, 0, 4}, {.color = kOutline, .radius = 2}));
     templates.add(std::move(header));
   }
-  templates.add(button("CreateButton", centre(0, 0, 720, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime"));
+  templates.add(button("CreateButton", centre(0, 0, 720, 150), Style::Primary, Shape::Pill, kIconAdd, "Create a slime",
+                       bind(kSlime, "SlimeCreate", "OnCreateStart")));
   templates.add(entryTemplate("ListButton", 300));
   templates.add(entryTemplate("ListPhoto", 300));
   p.add(std::move(templates));
@@ -912,7 +914,7 @@ Node slimeSelectPanel() {
 /// One base-slime choice: child 0 its picture, child 1 its name, child 2 the lock badge.
 Node protoButton(const std::string& name, float x, const char* color, const std::string& text, bool locked) {
   Node b = shape("Proto" + name, centre(x, 0, 180, 250), {.color = kSurfaceAlt, .radius = 40, .raycast = true});
-  b.comp("Button");
+  b.comp("Button", {{"onClick", bindArg(kSlime, "SlimeCreate", "OnCreateProto", name)}});
   b.add(shape("Picture", at(0.5f, 1, 0, -90, 130, 130), {.color = color, .radius = 65, .shadow = 10}));
   b.add(label("Label", at(0.5f, 0, 0, 44, 170, 56), text, {.size = 34, .bold = true, .wrap = false}));
   Node badge = shape("LockBadge", at(1, 1, -30, -30, 64, 64), {.color = kInk, .radius = 32});
@@ -939,7 +941,8 @@ Node createPanel() {
   plate.hidden();
   plate.add(label("LabelText", fill(16), "", {.size = 50, .bold = true, .wrap = false}));
   p.add(std::move(plate));
-  p.add(button("CreateCancelButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, ""));
+  p.add(button("CreateCancelButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, "",
+               bind(kSlime, "SlimeCreate", "OnCreateCancelAsk")));
   // Kept for the bowl's framing; start-up scales it to the screen's shape.
   p.add(layer("BowlBlockers"));
   {
@@ -966,7 +969,7 @@ Node createPanel() {
     for (Sw sw : {Sw{"SwatchNone", "#FFFFFF"}, Sw{"SwatchPink", "#F7A1C4"}, Sw{"SwatchPurple", "#B18CF2"}, Sw{"SwatchBlue", "#7DB7F5"},
                   Sw{"SwatchMint", "#7ED3B8"}, Sw{"SwatchYellow", "#F9D86B"}, Sw{"SwatchOrange", "#FBA46B"}, Sw{"SwatchRed", "#EE6F6F"}}) {
       Node b = shape(sw.name, centre(0, 0, 170, 170), {.color = sw.color, .radius = 85, .shadow = 14, .outline = 4, .raycast = true});
-      b.comp("Button");
+      b.comp("Button", {{"onClick", bindArg(kSlime, "SlimeCreate", "OnCreateColor", {{"ref", "."}})}});
       if (std::string(sw.name) == "SwatchNone") b.add(icon("NoneIcon", fill(), kIconClose, 70, kInkSoft));
       grid.add(std::move(b));
     }
@@ -986,24 +989,32 @@ Node createPanel() {
                 K{"Stars", "Stars", kIconStar}, K{"Glitter", "Glitter", 0xE3E4}, K{"Pearls", "Pearls", 0xE3FA},
                 K{"Sprinkles", "Sprinkles", 0xE3A5}, K{"FruitSlices", "Fruit", 0xE545}, K{"FoamBalls", "Foam", kIconBubbles},
                 K{"Star3D", "Big stars", 0xE8D0}}) {
-      grid.add(button(std::string("Child") + k.name, centre(0, 0, 172, 172), Style::Soft, Shape::Tile, k.ic, k.text));
+      const std::string kind = std::string(k.name) == "None" ? "" : k.name;
+      grid.add(button(std::string("Child") + k.name, centre(0, 0, 172, 172), Style::Soft, Shape::Tile, k.ic, k.text,
+                      bindArg(kSlime, "SlimeCreate", "OnCreateChildren", kind)));
     }
     s.add(std::move(grid));
     s.add(label("AmountLabel", at(0, 0, 60, 90, 220, 60, 0, 0.5f), "Amount", {.size = 38, .color = kInkSoft, .bold = true, .align = "Left"}));
-    s.add(slider("ChildCountSlider", {0, 0, 1, 0, 0.5f, 0.5f, 130, 90, -420, 36}, 100, 2000, 1000, true, true));
+    s.add(slider("ChildCountSlider", {0, 0, 1, 0, 0.5f, 0.5f, 130, 90, -420, 36}, 50, 1000, 300, true, true,
+                 bind(kSlime, "SlimeCreate", "SetChildCount", true)));
     p.add(std::move(s));
   }
   {
     Node s = sheet("CreateLabelPanel", "Name your slime", 600);
-    s.add(inputField("LabelInput", at(0.5f, 1, 0, -200, 880, 120), "Type a name"));
+    s.add(inputField("LabelInput", at(0.5f, 1, 0, -200, 880, 120), "Type a name", bind(kSlime, "SlimeCreate", "OnChangeCreateLabel", true),
+                     bind(kSlime, "SlimeCreate", "OnChangeLabelText", true)));
     s.add(label("DisplayText", at(0.5f, 1, 0, -320, 880, 70), "", {.size = 40, .color = kInkSoft, .wrap = false}));
-    s.add(button("CreateLabelOkButton", at(0.5f, 0, 0, 110, 600, 140), Style::Primary, Shape::Pill, kIconCheck, "OK").hidden());
-    s.add(button("CreateLabelSkipButton", at(0.5f, 0, 0, 110, 600, 140), Style::Soft, Shape::Pill, kIconArrowForward, "Skip"));
+    s.add(button("CreateLabelOkButton", at(0.5f, 0, 0, 110, 600, 140), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                 bind(kSlime, "SlimeCreate", "OnCreateLabelComplete")).hidden());
+    s.add(button("CreateLabelSkipButton", at(0.5f, 0, 0, 110, 600, 140), Style::Soft, Shape::Pill, kIconArrowForward, "Skip",
+                 bind(kSlime, "SlimeCreate", "OnCreateLabelComplete")));
     p.add(std::move(s));
   }
   {
     Node s = withPanelInterstitial(sheet("CreateDonePanel", "Your slime is ready!", 420));
-    s.add(button("CreateDoneButton", at(0.5f, 0, 0, 120, 700, 150), Style::Primary, Shape::Pill, kIconSave, "Save it"));
+    s.add(button("CreateDoneButton", at(0.5f, 0, 0, 120, 700, 150), Style::Primary, Shape::Pill, kIconSave, "Save it",
+                 bind(kSlime, "SlimeCreate", "OnCreateDone")));
+    s.add(label("CreateDoneMessage", at(0.5f, 1, 0, -150, 900, 90), "", {.size = 34, .color = kDanger, .bold = true}).hidden());
     p.add(std::move(s));
   }
   {
@@ -1017,7 +1028,10 @@ Node createPanel() {
     s.add(std::move(titles));
     Node ing = shape("StirIngredients", band(0, 200, 300, 40, 0), {.color = kGlass, .radius = 56, .shadow = 30});
     ing.add(shape("StirBackground", fill(18), {.color = kSurfaceAlt, .radius = 40}));
-    ing.add(slider("StirSlider", band(1, -60, 36, 70), 0, 1, 0, false, false));
+    // The bar ticks the recipe and fills the row of dots above the slime.
+    Json onStir = bind(kSlime, "ManageStirIngredients", "OnValuechange", true);
+    onStir.push_back(bind(kSlime, "SlimeCollection", "SetProgressBar", true)[0]);
+    ing.add(slider("StirSlider", band(1, -60, 36, 70), 0, 1, 0, false, false, onStir));
     Node four("FourChild", band(1, -60, 36, 70));
     for (int i = 0; i < 4; ++i)
       four.add(shape("Mark" + std::to_string(i + 1), {0.2f * (i + 1), 0.5f, 0.2f * (i + 1), 0.5f, 0.5f, 0.5f, 0, 0, 16, 56}, {.color = kInk, .radius = 8}).hidden());
@@ -1033,18 +1047,30 @@ Node createPanel() {
       char32_t ic;
       const char* color;
     };
-    float x = -320;
-    for (I in : {I{"Glue", kIconBubbles, "#D6E7FC"}, I{"Water", kIconBubbles, "#CFE8F7"}, I{"Activator", kIconBrush, "#D3F1D8"},
-                 I{"Foam", kIconBubbles, "#FCE0EC"}, I{"Lotion", kIconFavorite, "#FFF1C2"}}) {
-      Node pic = shape(in.name, centre(x, 0, 140, 140), {.color = in.color, .radius = 70, .shadow = 10});
-      pic.add(icon("Icon", fill(), in.ic, 72, kAccent));
-      pic.comp("Animator", {{"defaultState", "Idle"},
-                            {"parameters", Json::array({{{"name", "Show"}, {"type", "bool"}}})},
-                            {"states", Json::array({state("Idle", true, Json::array()), state("Shown", true, Json::array({pulse("", 1.15f, 0.8f)}))})},
-                            {"transitions", Json::array({{{"from", "Idle"}, {"to", "Shown"}, {"bool", "Show"}, {"value", true}},
-                                                         {{"from", "Shown"}, {"to", "Idle"}, {"bool", "Show"}, {"value", false}}})}});
-      pics.add(std::move(pic));
-      x += 160;
+    struct R {
+      const char* base;
+      std::vector<I> items;
+    };
+    const I glue{"Glue", kIconBubbles, "#D6E7FC"}, water{"Water", kIconBubbles, "#CFE8F7"}, activator{"Activator", kIconBrush, "#D3F1D8"},
+        foam{"Foam", kIconBubbles, "#FCE0EC"}, lotion{"Lotion", kIconFavorite, "#FFF1C2"}, glitter{"Glitter", kIconStar, "#FFE7A3"},
+        milk{"Milk", kIconFavorite, "#F4EFE6"};
+    for (const R& r : {R{"Classic", {glue, water, activator, glitter}}, R{"Clear", {glue, water, activator, water}},
+                       R{"Fluffy", {glue, foam, water, lotion, activator}}, R{"Milky", {glue, milk, water, lotion, activator}}}) {
+      Node row(std::string("Recipe") + r.base, fill());
+      for (size_t k = 0; k < r.items.size(); ++k) {
+        const I& in = r.items[k];
+        Node pic = shape(std::string(in.name) + std::to_string(k + 1), centre(-330, 0, 140, 140), {.color = in.color, .radius = 70, .shadow = 10});
+        pic.hidden();
+        pic.add(icon("Icon", fill(), in.ic, 72, kAccent));
+        pic.add(label("Name", {1, 0, 1, 1, 0, 0.5f, 20, 0, 420, 0}, in.name, {.size = 40, .bold = true, .align = "Left", .wrap = false}));
+        pic.comp("Animator", {{"defaultState", "Idle"},
+                              {"parameters", Json::array({{{"name", "Show"}, {"type", "bool"}}})},
+                              {"states", Json::array({state("Idle", true, Json::array()), state("Shown", true, Json::array({pulse("", 1.15f, 0.8f)}))})},
+                              {"transitions", Json::array({{{"from", "Idle"}, {"to", "Shown"}, {"bool", "Show"}, {"value", true}},
+                                                           {{"from", "Shown"}, {"to", "Idle"}, {"bool", "Show"}, {"value", false}}})}});
+        row.add(std::move(pic));
+      }
+      pics.add(std::move(row));
     }
     ing.add(std::move(pics));
     Node coins = shape("CoinsPill", at(1, 1, -120, 40, 200, 80), {.color = kSurface, .radius = 40, .shadow = 12});
@@ -1059,6 +1085,17 @@ Node createPanel() {
       bar.add(shape("Step" + std::to_string(i + 1), centre(-297.0f + 66.0f * i, 0, 40, 40), {.color = kAccent, .radius = 20, .outline = 4, .outlineColor = kSurface}));
     s.add(std::move(bar));
     p.add(std::move(s));
+  }
+  {
+    // The confirmation of the cancel button (its own panel: "SlimeQuitPanel" is the menu's).
+    Node d = dialog("CreateQuitPanel", 900, 700);
+    d.add(dialogHead(350, kIconClose, "Leave without saving?"));
+    d.add(label("CreateQuitText", centre(0, -10, 760, 120), "Your slime so far will be lost", {.size = 40, .color = kInkSoft}));
+    d.add(button("CreateQuitYesButton", centre(0, -160, 700, 130), Style::Danger, Shape::Pill, kIconClose, "Leave",
+                 bind(kSlime, "SlimeCreate", "OnCreateCancel")));
+    d.add(button("CreateQuitNoButton", centre(0, -290, 700, 110), Style::Soft, Shape::Pill, 0, "Keep making it",
+                 bind(kSlime, "SlimeCreate", "OnCreateCancelKeep")));
+    p.add(std::move(d));
   }
   return p;
 }

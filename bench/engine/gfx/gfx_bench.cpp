@@ -1,11 +1,15 @@
 // Rendering and codec figures: headless start to first frame, a demo frame at the phone size,
-// screen PNG encode at a fast level, icon JPEG encode, 1,000 instanced vs separate draws.
+// screen PNG encode at a fast level, icon JPEG encode, 1,000 instanced vs separate draws, the CPU
+// side of drawing the 41 x 82 body as a smooth surface.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/gfx/gif.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/surface_patch.h"
 #include "engine/platform/demo_scene.h"
 #include "engine/platform/platform.h"
 
@@ -104,5 +108,29 @@ void BM_ManySmallMeshes(benchmark::State& state) {
   r.shutdown();
 }
 BENCHMARK(BM_ManySmallMeshes)->ArgName("instanced")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// One frame's hand-over of a moved 41 x 82 body to its smooth surface: the grid's positions and
+// texture coordinates packed and uploaded (what the renderer adds to the mesh upload per frame).
+void BM_SurfacePatchFrameData(benchmark::State& state) {
+  log::setStderrLevel(log::Level::Warning);
+  sharedPlatform();
+  Mesh body;
+  buildGrid(body, 40, 81, 8.5f, 17.0f);
+  body.setGridLayout(41, 82);
+  body.markDynamic();
+  std::vector<Vec3> moved = body.vertices();
+  float t = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    t += 0.01f;
+    for (size_t k = 0; k < moved.size(); ++k) moved[k].z = 0.05f * std::sin(t + 0.1f * static_cast<float>(k));
+    body.setVertices(moved);
+    state.ResumeTiming();
+    SurfacePatch* patch = body.surfacePatch(3);
+    benchmark::DoNotOptimize(patch && patch->bind(0));
+  }
+  glFinishAll();
+}
+BENCHMARK(BM_SurfacePatchFrameData)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

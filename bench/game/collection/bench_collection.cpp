@@ -23,6 +23,7 @@
 #include "engine/ui/controls.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
@@ -69,6 +70,7 @@ struct Play {
     game::RegisterDataApply(eng.registry(), context);
     game::RegisterCollectionComponents(eng.registry(), context);
     game::RegisterShellComponents(eng.registry(), context);
+    game::RegisterCreateComponents(eng.registry(), context);
     game::RegisterPhotoComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize({540, 960});

@@ -94,6 +94,12 @@ enum VertexFlag : uint8_t {
   kBubbleCentre = 4,   // centre of a sticky bubble: `childBubbles` holds its ring
 };
 
+/// A vertex as the spring sweep holds it: position and velocity padded to four lanes (the fourth
+/// stays 0), so each is one vector load and store.
+struct alignas(16) SweepNode {
+  float p[4];
+  float v[4];
+};
 /// What moves: contiguous arrays, replaced at every rebuild.
 struct BodyState {
   std::array<std::vector<Vec3>, 2> pos;        // the two position buffers
@@ -104,6 +110,8 @@ struct BodyState {
   std::vector<Vec3> normals;                   // per-vertex normals, facing -z
   std::vector<Vec2> uvs;                       // texture coordinates the mesh shows
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
+  std::vector<SweepNode> sweepNodes;           // scratch of the spring pass, sized by rebuilds
+  std::vector<uint8_t> blockModes;             // scratch of the spring pass, sized by rebuilds
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row

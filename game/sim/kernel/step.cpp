@@ -8,8 +8,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "game/sim/kernel/kernel.h"
+
+// The sweep is built twice on x86-64 (AVX2 and the baseline) and the loader picks one for the
+// machine; the VEX forms only save register copies, the arithmetic is the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define SLIME_SWEEP_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define SLIME_SWEEP_CLONES
+#endif
 
 namespace sim {
 namespace {
@@ -44,8 +53,17 @@ void Swap(BodyState& st) { st.write = 1 - st.write; }
 // Stage: clear the per-frame fixed flags (bubble vertices keep theirs).
 
 void ClearFrameFlags(StepCtx& c) {
+  static_assert(kCurFixed == 1 && kBubble == 2, "the word form clears bit 0 unless bit 1 is set");
   uint8_t* f = c.st.flags.data();
-  for (int i = 0; i < c.s.vertexCount; ++i) {
+  const int n = c.s.vertexCount;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {  // eight flags a word
+    uint64_t w;
+    std::memcpy(&w, f + i, sizeof w);
+    w &= ~(~(w >> 1) & 0x0101010101010101ull);
+    std::memcpy(f + i, &w, sizeof w);
+  }
+  for (; i < n; ++i) {
     const uint8_t keep = (f[i] & kBubble) ? 0xff : static_cast<uint8_t>(~kCurFixed);
     f[i] = static_cast<uint8_t>(f[i] & keep);
   }
@@ -300,13 +318,10 @@ void CreateBubbleEffect(StepCtx& c) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Stage: swap, then make the post-touch shape the base of the step.
+// Stage: swap; the post-touch shape (now the read buffer) is the base of the step. The velocity
+// pass reads it and the sweep's nodes are written back over the whole write buffer, so no copy.
 
-void SwapAndCopy(StepCtx& c) {
-  Swap(c.st);
-  const auto& read = c.st.pos[1 - c.st.write];
-  std::copy(read.begin(), read.end(), c.st.pos[c.st.write].begin());
-}
+void SwapBuffers(StepCtx& c) { Swap(c.st); }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
@@ -314,16 +329,17 @@ void SwapAndCopy(StepCtx& c) {
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
 // One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
-// the speeds are summed in index order, so the total keeps its bits.
-void VelocityPass(StepCtx& c, uint8_t* mode) {
+// the speeds are summed in index order, so the total keeps its bits. The results go to the
+// sweep's padded nodes; `CopyOutNodes` writes them back after the sweep.
+void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
   const Params& p = c.p;
   const float decay =
       c.st.currentPhysicsSpeed > p.physicsSpeed * 1.1f ? 0.3f : p.velocityDecay;
   const float cps = c.st.currentPhysicsSpeed;
   c.st.physicsStrength = cps * cps * cps * cps;
   const float keep = 1.f - decay;
-  Vec3* w = c.st.pos[c.st.write].data();
-  Vec3* v = c.st.velocity.data();
+  const Vec3* w = c.st.pos[1 - c.st.write].data();  // the post-touch shape
+  const Vec3* v = c.st.velocity.data();
   const uint8_t* fixed = c.s.isFixed.data();
   const uint8_t* f = c.st.flags.data();
   float total = 0.f;
@@ -334,91 +350,119 @@ void VelocityPass(StepCtx& c, uint8_t* mode) {
     const Vec3 nv = vi * keep;
     const Vec3 wi = w[i];
     const Vec3 moved = wi + nv;
-    v[i] = {isFixedNow ? 0.f : nv.x, isFixedNow ? 0.f : nv.y, isFixedNow ? 0.f : nv.z};
-    w[i] = {isFixedNow ? wi.x : moved.x, isFixedNow ? wi.y : moved.y, isFixedNow ? wi.z : moved.z};
+    SweepNode& n = nodes[i];
+    n.v[0] = isFixedNow ? 0.f : nv.x, n.v[1] = isFixedNow ? 0.f : nv.y;
+    n.v[2] = isFixedNow ? 0.f : nv.z;
+    n.p[0] = isFixedNow ? wi.x : moved.x, n.p[1] = isFixedNow ? wi.y : moved.y;
+    n.p[2] = isFixedNow ? wi.z : moved.z;
     const uint8_t fixedMode = (f[i] & kBubble) ? uint8_t{kSlides} : uint8_t{kStuck};
     mode[i] = isFixedNow ? fixedMode : uint8_t{kFree};
   }
   c.result.movementTotal = total;
 }
 
+// Positions and velocities back from the sweep's nodes.
+void CopyOutNodes(StepCtx& c, const SweepNode* nodes) {
+  Vec3* w = c.st.pos[c.st.write].data();
+  Vec3* v = c.st.velocity.data();
+  for (int i = 0; i < c.s.vertexCount; ++i) {
+    w[i] = {nodes[i].p[0], nodes[i].p[1], nodes[i].p[2]};
+    v[i] = {nodes[i].v[0], nodes[i].v[1], nodes[i].v[2]};
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Stage: the centre-out spring sweep.
 
-// One vertex's springs in list order. `Begin`, `Spring` for each k and `End`; two vertices that
+// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
+using F4 = float __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline F4 Load4(const float* f) {
+  F4 r;
+  std::memcpy(&r, f, sizeof r);
+  return r;
+}
+
+[[gnu::always_inline]] inline void Store4(float* f, F4 x) { std::memcpy(f, &x, sizeof x); }
+
+// x, y from `a`, z and the pad from `b`.
+[[gnu::always_inline]] inline F4 KeepZ(F4 a, F4 b) { return F4{a[0], a[1], b[2], b[3]}; }
+
+// One vertex's springs in list order. `Begin`, `Step` for each k and `End`; two vertices that
 // touch disjoint positions may be stepped spring by spring side by side. Always inlined: a call
-// per spring would sit on the chain and keep two chains from overlapping.
-template <int M>
+// per spring would sit on the chain and keep two chains from overlapping. With `kAllFree` the
+// neighbours' modes are known to be free and are not read.
+template <int M, bool kAllFree = false>
 struct Relax {
   int i;
   const Spring* sp;
   int count;
-  float px, py, pz, vx, vy, vz, dx, dy, dz;
+  F4 p, v, d;
 
-  [[gnu::always_inline]] void Begin(const Vec3* p, const Vec3* v) {
-    px = p[i].x, py = p[i].y, pz = p[i].z;
-    vx = v[i].x, vy = v[i].y, vz = v[i].z;
-    const Vec3 pj = p[sp[0].j];
-    dx = pj.x - px, dy = pj.y - py, dz = pj.z - pz;
+  [[gnu::always_inline]] void Begin(const SweepNode* n) {
+    p = Load4(n[i].p);
+    v = Load4(n[i].v);
+    d = Load4(n[sp[0].j].p) - p;
   }
 
-  [[gnu::always_inline]] void Step(int k, Vec3* p, Vec3* v, const uint8_t* mode, float g, float tight) {
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g, float tight) {
     // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
     constexpr float kSmallL2 = 1e-20f;
     const int j = sp[k].j;
-    const uint8_t mj = mode[j];
-    float ax = 0, ay = 0, az = 0;  // d x a
-    float qx = 0, qy = 0, qz = 0;  // d x a x rest / L, taken off d x a
+    const uint8_t mj = kAllFree ? uint8_t{kFree} : mode[j];
+    F4 a4 = {0, 0, 0, 0};  // d x a
+    F4 q4 = {0, 0, 0, 0};  // d x a x rest / L, taken off d x a
     if (M != kStuck || mj != kStuck) {
-      const float L2 = (dx * dx + dy * dy) + dz * dz;
+      const F4 sq = d * d;
+      const float L2 = (sq[0] + sq[1]) + sq[2];
       const float a = sp[k].strength * g;
       const float B = sp[k].restDistance * tight;
-      if (L2 > kSmallL2) {
+      if (L2 > kSmallL2) [[likely]] {
         const float r = (a * B) / L2;
         const float sL = std::sqrt(L2);
-        if (sL != B) {  // at the exact rest length the correction is exactly zero
-          ax = dx * a, ay = dy * a, az = dz * a;
-          qx = (dx * r) * sL, qy = (dy * r) * sL, qz = (dz * r) * sL;
+        if (sL != B) [[likely]] {  // at the exact rest length the correction is exactly zero
+          a4 = d * a;
+          q4 = (d * r) * sL;
         }
       } else if (L2 > 0.f) {
         const float m = a * (1.f - B / std::sqrt(L2));
-        ax = dx * m, ay = dy * m, az = dz * m;
+        a4 = d * m;
       }
     }
-    const float cx = ax - qx, cy = ay - qy, cz = az - qz;  // the correction d
+    const F4 corr = a4 - q4;  // the correction d
     if (mj == kFree) {
-      p[j].x -= cx, p[j].y -= cy, p[j].z -= cz;
-      v[j].x -= cx, v[j].y -= cy, v[j].z -= cz;
+      Store4(n[j].p, Load4(n[j].p) - corr);
+      Store4(n[j].v, Load4(n[j].v) - corr);
     } else if (mj == kSlides) {
-      p[j].x -= cx, p[j].y -= cy;
+      const F4 pj = Load4(n[j].p);
+      Store4(n[j].p, KeepZ(pj - corr, pj));
     }
     if (k + 1 < count) {
       // The next difference from the previous one: (p_next - p_i) - d, with the terms grouped
       // so that only one addition waits for the square root.
-      const Vec3 pn = p[sp[k + 1].j];
-      const float ex = pn.x - px, ey = pn.y - py, ez = pn.z - pz;
+      const F4 e = Load4(n[sp[k + 1].j].p) - p;
       if constexpr (M == kFree) {
-        dx = (ex - ax) + qx, dy = (ey - ay) + qy, dz = (ez - az) + qz;
+        d = (e - a4) + q4;
       } else if constexpr (M == kSlides) {
-        dx = (ex - ax) + qx, dy = (ey - ay) + qy, dz = ez;
+        d = KeepZ((e - a4) + q4, e);
       } else {
-        dx = ex, dy = ey, dz = ez;
+        d = e;
       }
     }
     if constexpr (M == kFree) {
-      px += cx, py += cy, pz += cz;
-      vx += cx, vy += cy, vz += cz;
+      p += corr;
+      v += corr;
     } else if constexpr (M == kSlides) {
-      px += cx, py += cy;
+      p = KeepZ(p + corr, p);
     }
   }
 
-  [[gnu::always_inline]] void End(Vec3* p, Vec3* v) const {
+  [[gnu::always_inline]] void End(SweepNode* n) const {
     if constexpr (M == kFree) {
-      p[i] = {px, py, pz};
-      v[i] = {vx, vy, vz};
+      Store4(n[i].p, p);
+      Store4(n[i].v, v);
     } else if constexpr (M == kSlides) {
-      p[i].x = px, p[i].y = py;
+      Store4(n[i].p, p);  // z as it was
     }
   }
 };
@@ -427,18 +471,51 @@ struct SweepCtx {
   const Spring* springs;
   const int32_t* order;
   const int32_t* begin;
-  Vec3* p;
-  Vec3* v;
+  SweepNode* n;
   const uint8_t* mode;
+  const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
   float g, tight;
 };
 
-template <int M>
+// A vertex's springs end in the 3 x 3 block of columns x..x+2 and rows y..y+2 it starts; the
+// modes of that block or-ed together (0: all free). Eight vertices a word; an index whose block
+// runs past the grid gets the or of what is there, which only its fewer than six springs see.
+void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
+  auto load = [](const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  auto store = [](uint8_t* p, uint64_t w) { std::memcpy(p, &w, sizeof w); };
+  int i = 0;
+  for (; i + 10 <= n; i += 8) {
+    store(block + i, load(mode + i) | load(mode + i + 1) | load(mode + i + 2));
+  }
+  for (; i < n; ++i) {
+    block[i] = mode[i] | (i + 1 < n ? mode[i + 1] : 0) | (i + 2 < n ? mode[i + 2] : 0);
+  }
+  // In place: each index reads only later ones, not yet rewritten.
+  i = 0;
+  for (; i + 2 * xmax + 8 <= n; i += 8) {
+    store(block + i, load(block + i) | load(block + i + xmax) | load(block + i + 2 * xmax));
+  }
+  for (; i < n; ++i) {
+    block[i] = block[i] | (i + xmax < n ? block[i + xmax] : 0) |
+               (i + 2 * xmax < n ? block[i + 2 * xmax] : 0);
+  }
+}
+
+template <int M, bool kAllFree = false>
 [[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
-  Relax<M> r{i, sp, count, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  r.Begin(s.p, s.v);
-  for (int k = 0; k < count; ++k) r.Step(k, s.p, s.v, s.mode, s.g, s.tight);
-  r.End(s.p, s.v);
+  // Locals: the node stores may alias the context's floats, which would reload them each spring.
+  SweepNode* const n = s.n;
+  const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
+  Relax<M, kAllFree> r{i, sp, count, {}, {}, {}};
+  r.Begin(n);
+#pragma GCC unroll 6
+  for (int k = 0; k < count; ++k) r.Step(k, n, mode, g, tight);
+  r.End(n);
 }
 
 // Sweep position k alone.
@@ -447,11 +524,34 @@ void RelaxAt(const SweepCtx& s, int k) {
   const int count = s.begin[k + 1] - s.begin[k];
   if (count == 0) return;
   const Spring* sp = s.springs + s.begin[k];
+  if (count == 6 && s.block[i] == 0) {
+    RelaxOne<kFree, true>(s, i, sp, 6);
+    return;
+  }
   switch (s.mode[i]) {
     case kFree: RelaxOne<kFree>(s, i, sp, count); break;
     case kSlides: RelaxOne<kSlides>(s, i, sp, count); break;
     default: RelaxOne<kStuck>(s, i, sp, count); break;
   }
+}
+
+// Two free vertices with six springs each, spring by spring side by side.
+template <bool kAllFree>
+[[gnu::always_inline]] inline void RelaxPairOf(const SweepCtx& s, int ia, int ib, int ka, int kb) {
+  SweepNode* const n = s.n;
+  const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
+  Relax<kFree, kAllFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
+  Relax<kFree, kAllFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
+  a.Begin(n);
+  b.Begin(n);
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) {
+    a.Step(k, n, mode, g, tight);
+    b.Step(k, n, mode, g, tight);
+  }
+  a.End(n);
+  b.End(n);
 }
 
 // Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
@@ -464,16 +564,11 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
     RelaxAt(s, kb);
     return;
   }
-  Relax<kFree> a{ia, s.springs + s.begin[ka], 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  Relax<kFree> b{ib, s.springs + s.begin[kb], 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  a.Begin(s.p, s.v);
-  b.Begin(s.p, s.v);
-  for (int k = 0; k < 6; ++k) {
-    a.Step(k, s.p, s.v, s.mode, s.g, s.tight);
-    b.Step(k, s.p, s.v, s.mode, s.g, s.tight);
+  if (s.block[ia] == 0 && s.block[ib] == 0) {
+    RelaxPairOf<true>(s, ia, ib, ka, kb);
+  } else {
+    RelaxPairOf<false>(s, ia, ib, ka, kb);
   }
-  a.End(s.p, s.v);
-  b.End(s.p, s.v);
 }
 
 // Sweep rows [rBegin, rEnd) as the sequential sweep would. The sweep visits each row as its left
@@ -481,7 +576,8 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
 // next row's left part touch the same positions only through the first two right vertices, so
 // after those two the parts run side by side; every position still sees its corrections in
 // sweep order.
-void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin, int rEnd) {
+SLIME_SWEEP_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
+                                  int rEnd) {
   if (rBegin >= rEnd) return;
   const int rightLen = xmax - leftLen;
   for (int k = 0; k < leftLen; ++k) RelaxAt(sw, rBegin * xmax + k);
@@ -515,9 +611,10 @@ void RunSweepJob(const void* arg) {
 void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const BodySetup& s = c.s;
   const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
-                    c.st.pos[c.st.write].data(), c.st.velocity.data(), mode,
+                    c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
+  BlockModes(mode, c.st.blockModes.data(), s.vertexCount, xmax);
   if (!worker) {
     SweepRows(sw, xmax, leftLen, 0, rows);
     return;
@@ -589,11 +686,12 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   timer.Mark(Stage::Touches);
   CreateBubbleEffect(c);
   timer.Mark(Stage::Bubble);
-  SwapAndCopy(c);
+  SwapBuffers(c);
   timer.Mark(Stage::SwapCopy);
-  VelocityPass(c, state.springMode.data());
+  VelocityPass(c, state.springMode.data(), state.sweepNodes.data());
   timer.Mark(Stage::Velocity);
   SpringPass(c, state.springMode.data(), worker);
+  CopyOutNodes(c, state.sweepNodes.data());
   timer.Mark(Stage::Springs);
   RecalcNormals(setup, state);
   timer.Mark(Stage::Normals);

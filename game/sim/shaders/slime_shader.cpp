@@ -1,9 +1,42 @@
 #include "game/sim/shaders/slime_shader.h"
 
+#include <string>
+
 #include "engine/components/render_system.h"
+#include "engine/gfx/surface_patch.h"
 
 namespace game {
 namespace {
+
+// The engine's vertex stage, and with SURFACE_PATCH the body's grid drawn as a smooth surface
+// (position, normal and texture coordinates from the patch).
+const std::string kSlimeVertex = std::string(R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 3) in vec2 a_uv;
+layout(location = 8) in mat4 a_model;
+uniform mat4 u_viewProj;
+uniform vec4 _MainTex_ST;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec2 v_uv;
+#ifdef SURFACE_PATCH
+)") + engine::surfacePatchGlsl() + R"(
+#endif
+void main() {
+  vec3 position = a_position;
+  vec3 normal = a_normal;
+  vec2 uv = a_uv;
+#ifdef SURFACE_PATCH
+  surfacePoint(a_position.xy, position, normal, uv);
+#endif
+  vec4 world = a_model * vec4(position, 1.0);
+  v_worldPos = world.xyz;
+  v_normal = transpose(inverse(mat3(a_model))) * normal;
+  v_uv = uv * _MainTex_ST.xy + _MainTex_ST.zw;
+  gl_Position = u_viewProj * world;
+}
+)";
 
 const char* kSlimeFragment = R"(
 precision highp float;
@@ -88,11 +121,19 @@ void main() {
   float fresnel = 0.04 + 0.96 * pow(1.0 - ndv, 5.0);
   float metal = clamp(_Metallic, 0.0, 1.0);
   float k = clamp(_EnvStrength * (0.12 + 0.88 * fresnel + 0.6 * metal), 0.0, 0.9);
-  vec3 env = studio(reflect(-v, n)) * mix(vec3(1.0), albedo * 1.35 + 0.04, metal);
+  // Reflections are seen from an eye at a finite distance, so even a body at rest mirrors the
+  // studio as a soft gradient across it and reads as wet rather than printed.
+  vec3 eye = normalize(u_viewDir * 12.0 - v_worldPos);
+  vec3 env = studio(reflect(-eye, n)) * mix(vec3(1.0), albedo * 1.35 + 0.04, metal);
   vec3 rim = mix(vec3(1.0), albedo, 0.4) * _RimStrength * pow(1.0 - ndv, 3.0);
   // Highlights roll off instead of clipping to flat white patches.
   spec = spec / (1.0 + 0.5 * spec);
-  vec3 color = diffuse * (1.0 - k) + env * k + spec * mix(vec3(1.0), albedo * 1.5, 0.5 * metal) + rim;
+  // A soft studio window mirrored high on the body and a faint gradient below it: wet at rest,
+  // and bent by every dent.
+  vec3 re = reflect(-eye, n);
+  float window = smoothstep(0.1, 0.24, re.y) * smoothstep(0.42, 0.3, re.y) * smoothstep(0.22, 0.06, abs(re.x - 0.05));
+  float glaze = _EnvStrength * (0.15 * smoothstep(-0.6, 0.6, re.y) + 0.45 * window);
+  vec3 color = diffuse * (1.0 - k) + env * k + spec * mix(vec3(1.0), albedo * 1.5, 0.5 * metal) + rim + glaze;
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -101,7 +142,7 @@ void main() {
 
 engine::ShaderSource SlimeShaderSource() {
   return {.name = "slime",
-          .vertex = engine::standardVertexShader(),
+          .vertex = kSlimeVertex,
           .fragment = kSlimeFragment,
           .floats = {{"_Glossiness", 0.85f},
                      {"_SpecularStrength", 1.0f},
@@ -112,7 +153,8 @@ engine::ShaderSource SlimeShaderSource() {
                      {"_Refraction", 0.04f},
                      {"_Metallic", 0.0f}},
           .colors = {{"_Color", {1, 1, 1, 1}}},
-          .textures = {{"_MainTex", "white"}}};
+          .textures = {{"_MainTex", "white"}},
+          .surfacePatch = true};
 }
 
 void RegisterSlimeShader(engine::ShaderLibrary& shaders) { shaders.registerShader(SlimeShaderSource()); }

@@ -155,3 +155,33 @@ TEST_F(RenderSystemTest, RenderToTextureReusesItsTargetAndRestoresTheCamera) {
 }
 
 }  // namespace
+
+// The screen's picture at each frame quality: plain, multisampled (soft edges, same colours
+// inside), drawn smaller and stretched over the whole screen; a second camera still draws over
+// the first inside the buffer.
+TEST_F(RenderSystemTest, FrameQualityBuffersThePictureAndResolvesItOntoTheScreen) {
+  load(R"({"objects": [)" + camera("") + "," +
+       R"({"name": "Over", "position": [0, 0, -10], "components": [{"type": "Camera", "fields": {"orthographicSize": 5,
+           "depth": 1, "clearFlags": "DepthOnly"}}]},)" +
+       quad("Q", 0, 0, 4.3f, "Default", R"(["Materials/Red"])") + "]}");
+  find("Q")->transform().setLocalRotation(engine::quatFromEuler({0, 0, 20}));
+  auto softPixels = [](const Image& img) {
+    int n = 0;
+    for (size_t i = 0; i < img.pixels.size(); i += 4) n += img.pixels[i] > 20 && img.pixels[i] < 235;
+    return n;
+  };
+  const Image plain = frame();
+  EXPECT_EQ(softPixels(plain), 0);
+
+  rs_.setFrameQuality({.msaaSamples = 4});
+  const Image smooth = frame();
+  EXPECT_GT(softPixels(smooth), 20);
+  EXPECT_EQ(rgb(smooth, 32, 32), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(smooth, 1, 1), (std::array<int, 3>{0, 0, 0}));
+
+  rs_.setFrameQuality({.msaaSamples = 1, .renderScale = 0.5f});
+  const Image small = frame();
+  EXPECT_EQ(small.width, 64);
+  EXPECT_EQ(rgb(small, 32, 32), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_LT(meanDifference(small, plain), 12);
+}

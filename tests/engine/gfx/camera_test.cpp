@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using engine::Camera;
@@ -74,3 +77,37 @@ TEST(OrthographicCamera, ProjectionMatchesTheConversions) {
 }
 
 }  // namespace
+
+namespace fill {
+
+// A body of 8.5 x 17 framed on a phone screen, turned sideways, and on a square window.
+TEST(OrthographicCamera, AFillAreaIsFilledAtEveryScreenShape) {
+  struct Case { engine::PixelSize screen; bool turned; };
+  const Case cases[] = {{{540, 960}, false}, {{1080, 2400}, false}, {{960, 540}, true}, {{800, 800}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen.width);
+    Camera cam;
+    cam.orthographicSize = 7.6f;
+    cam.screen = c.screen;
+    cam.fillArea = {8.5f, 17.0f};
+    // The screen's corners land inside the area and one pair of its edges on the area's edges.
+    float maxX = 0, maxY = 0;
+    for (Vec3 corner : {Vec3{0, 0, 10}, Vec3{1, 1, 10}, Vec3{0, 1, 10}, Vec3{1, 0, 10}}) {
+      Vec3 w = cam.viewportToWorldPoint(corner);
+      maxX = std::max(maxX, std::abs(w.x));
+      maxY = std::max(maxY, std::abs(w.y));
+      expectNear(cam.worldToViewportPoint(w), corner);
+    }
+    EXPECT_LE(maxX, 4.25f + 1e-4f);
+    EXPECT_LE(maxY, 8.5f + 1e-4f);
+    EXPECT_TRUE(std::abs(maxX - 4.25f) < 1e-3f || std::abs(maxY - 8.5f) < 1e-3f || std::abs(maxY - 7.6f) < 1e-3f);
+    // Sideways the body's long axis runs along the screen's width.
+    const Vec3 right = cam.viewportToWorldPoint({1, 0.5f, 10}) - cam.viewportToWorldPoint({0.5f, 0.5f, 10});
+    EXPECT_EQ(std::abs(right.y) > std::abs(right.x), c.turned);
+  }
+  Camera plain;  // no area: the size as set
+  plain.orthographicSize = 7.6f;
+  EXPECT_FLOAT_EQ(plain.viewHalfHeight(), 7.6f);
+}
+
+}  // namespace fill

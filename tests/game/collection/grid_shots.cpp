@@ -20,6 +20,7 @@
 #include "engine/text/bidi.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
 #include "game/sim/shaders/slime_shader.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   game::RegisterDataApply(eng.registry(), context);
   game::RegisterCollectionComponents(eng.registry(), context);
   game::RegisterShellComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;

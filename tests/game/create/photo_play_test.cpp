@@ -28,6 +28,7 @@
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/create/photo_picker.h"
 #include "game/create/photo_slimes.h"
@@ -83,6 +84,7 @@ struct PhotoPlay {
     RegisterSimComponents(eng.registry(), context);
     RegisterDataApply(eng.registry(), context);
     RegisterCollectionComponents(eng.registry(), context);
+    RegisterCreateComponents(eng.registry(), context);
     RegisterPhotoComponents(eng.registry(), context);
     RegisterShellComponents(eng.registry(), context);
     engine::components::setInput(&input);

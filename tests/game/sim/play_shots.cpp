@@ -24,6 +24,7 @@
 #include "game/play/slime_pager.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/collection/slime_collection.h"
+#include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
   game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
   game::RegisterShellComponents(eng.registry(), context);
+  game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
   if (!platform) return 1;

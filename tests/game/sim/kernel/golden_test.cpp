@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint64_t kGoldenHash = 0xb8470a04a1089d16ull;
+constexpr uint64_t kGoldenHash = 0x0899a7ab4c44cc9dull;
 
 TEST(Golden, ScriptedRunHash) {
   simtest::FpTraps traps;

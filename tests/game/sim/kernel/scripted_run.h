@@ -10,6 +10,25 @@
 
 namespace simtest {
 
+/// Sine for the finger paths from exact operations only (fmod, + - * /): the C libraries'
+/// sinf differ in the last bit between platforms, and the run must give the same bits on each.
+constexpr double kPathPi = 3.14159265358979323846;
+inline float PathSine(double x) {
+  constexpr double kPi = kPathPi;
+  double r = std::fmod(x, 2.0 * kPi);
+  if (r > kPi) r -= 2.0 * kPi;
+  if (r < -kPi) r += 2.0 * kPi;
+  const double r2 = r * r;
+  double term = r, sum = r;
+  for (int n = 1; n < 14; ++n) {
+    term *= -r2 / static_cast<double>((2 * n) * (2 * n + 1));
+    sum += term;
+  }
+  return static_cast<float>(sum);
+}
+inline float PathSin(float x) { return PathSine(x); }
+inline float PathCos(float x) { return PathSine(static_cast<double>(x) + 0.5 * kPathPi); }
+
 class ScriptHost final : public sim::Host {
  public:
   int frame = 0;
@@ -48,8 +67,8 @@ uint64_t ScriptedRun(int frames, Each&& each, bool worker = false) {
       a.index = 0;
       a.held = phase < 35;
       a.heldBefore = phase > 0;
-      a.prev = {2.5f * std::cos(0.11f * (t - 1)), 4.f * std::sin(0.07f * (t - 1)), 0};
-      a.cur = {2.5f * std::cos(0.11f * t), 4.f * std::sin(0.07f * t), 0};
+      a.prev = {2.5f * PathCos(0.11f * (t - 1)), 4.f * PathSin(0.07f * (t - 1)), 0};
+      a.cur = {2.5f * PathCos(0.11f * t), 4.f * PathSin(0.07f * t), 0};
       touches.push_back(a);
     }
     // Finger 1: fast swipes in the lower half.
