@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/components/camera.h"
+#include "engine/core/binding.h"
 #include "engine/components/context.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -47,9 +48,14 @@ void SlimeShell::StopAnimation() {
 }
 
 namespace {
-// Ends an open create workflow the way its cancel does (its event included).
+// Ends an open create workflow through its own cancel (its "CreateCancel" event included); without
+// the workflow's component, the flag and the event alone.
 void EndCreateWorkflow(Slimer& s) {
   if (!s.isCreateActive) return;
+  if (engine::Component* create = s.gameObject().getComponent("SlimeCreate")) {
+    engine::callOperation(*create, "OnCreateCancel");
+    return;
+  }
   s.isCreateActive = false;
   s.InCreateSlime = false;
   AnalyticsEvent("CreateCancel", {{"state", s.createState},

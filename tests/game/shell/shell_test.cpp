@@ -32,6 +32,7 @@
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "game/create/games_manager.h"
+#include "game/create/slime_create.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ struct Scenes {
     game::RegisterDataApply(eng.registry(), context);
     game::RegisterCollectionComponents(eng.registry(), context);
     game::RegisterPhotoComponents(eng.registry(), context);
+    game::RegisterCreateComponents(eng.registry(), context);
     game::RegisterShellComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
