@@ -6,6 +6,7 @@
 #include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
+#include "game/shell/shell_components.h"
 #include "game/sim/sim_components.h"
 
 namespace app {
@@ -17,6 +18,7 @@ void registerComponents(engine::Registry& registry, game::GameContext& context) 
   game::RegisterSimComponents(registry, context);
   game::RegisterDataApply(registry, context);
   game::RegisterCollectionComponents(registry, context);
+  game::RegisterShellComponents(registry, context);
   game::RegisterCreateComponents(registry, context);
   game::RegisterPhotoComponents(registry, context);
 }

@@ -54,6 +54,9 @@ void addCoreOptions(CLI::App& cli, AppOptions& o) {
   cli.add_option("--fixed-dt", o.fixedDt, "Frame time of headless runs, seconds (0.001 to 1)")
       ->check(finite("--fixed-dt") & CLI::Range(kMinFixedDt, kMaxFixedDt));
   cli.add_option("--scene", o.scene, "Start in this scene file instead of the first scene");
+  cli.add_option("--hold-scene-load", o.holdSceneLoad,
+                 "Keep scene changes waiting until this frame (to look at or answer the launch scene)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", o.dataDir, "Persistent data folder")->check(notEmpty("--data-dir"));
   cli.add_option("--app-files", o.appFiles, "Read-only app files folder");
   cli.add_flag("--authoring", o.authoring, "Behave as the authoring environment");

@@ -21,6 +21,7 @@ struct AppOptions {
   std::uint64_t seed = 0;                // --seed N: the random generator's seed
   double fixedDt = 1.0 / 40.0;           // --fixed-dt S: headless frame time, seconds
   std::filesystem::path scene;           // --scene FILE: start in this scene file (default: build index 0)
+  std::int64_t holdSceneLoad = 0;        // --hold-scene-load N: scene changes wait until frame N
   // Folders.
   std::filesystem::path dataDir;         // --data-dir DIR: the persistent data folder
   std::filesystem::path appFiles;        // --app-files DIR: the read-only app files

@@ -20,6 +20,7 @@
 #include "engine/input/sdl_touch_source.h"
 #include "engine/platform/capture.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/sdl_browser.h"
 #include "engine/platform/sdl_clipboard.h"
 #include "engine/platform/sdl_vibrator.h"
 #include "engine/services/folders.h"
@@ -28,6 +29,7 @@
 #include "engine/text/bidi.h"
 #include "engine/ui/graphics.h"
 #include "game/ads/house_ads.h"
+#include "game/shell/settings.h"
 #include "game/sim/slimer.h"
 #include "game/util/game_utils.h"
 
@@ -143,7 +145,9 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     std::signal(SIGTERM, onStopSignal);
   }
   int code = 0;
-  for (std::int64_t frame = 1; options.frames < 0 || frame <= options.frames; ++frame) {
+  std::int64_t frame = 1;
+  if (options.holdSceneLoad > 0) eng.setSceneLoadHold([&] { return frame <= options.holdSceneLoad; });
+  for (; options.frames < 0 || frame <= options.frames; ++frame) {
     if (!p.platform->pollEvents() || engine::services().quitter().quitRequested()) break;
     if (gStopSignal) {
       engine::log::infof("Stopped by signal {} after frame {}", static_cast<int>(gStopSignal), frame - 1);
@@ -170,6 +174,7 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     // A headless run without a frame count ends with its touch script.
     if (options.headless && options.frames < 0 && p.input.sourceFinished()) break;
   }
+  eng.setSceneLoadHold({});
   capture.finish();
   for (const auto& f : capture.written()) engine::log::infof("Wrote {}", f.string());
   if (!capture.failures().empty() && code == 0) code = 1;  // each reason is already in the log
@@ -225,6 +230,7 @@ int run(const AppOptions& options) {
       .seed = options.seed,
   });
   registerComponents(eng.registry(), context);
+  game::ApplyStoredSettings(context);  // the player's sound and quality choices hold from the first frame
   engine::registerResourceLoaders(eng.resources());
   gEngine = &eng;
   game::GameUtils::SetFrameDurationSource(&frameDuration);
@@ -258,8 +264,9 @@ int run(const AppOptions& options) {
   p.audio = engine::AudioDevice::open(ad);
   // A window rumbles a haptic device where SDL finds one; headless runs keep the logging vibrator.
   if (!options.headless) engine::services().setVibrator(std::make_unique<engine::SdlVibrator>());
-  // A window hands files to the desktop; headless runs log what they would launch or copy.
+  // A window hands files and web pages to the desktop; headless runs log what they would open.
   if (!options.headless) {
+    engine::services().setBrowser(std::make_unique<engine::SdlWebBrowser>());
     engine::services().setLauncher(std::make_unique<engine::XdgOpenLauncher>());
     engine::services().setClipboard(std::make_unique<engine::SdlClipboard>());
   }
@@ -296,9 +303,8 @@ int run(const AppOptions& options) {
   }
 
   int code = 0;
-  // The launch scene hands over to the play scene once its consent flow exists; until then the
-  // program starts in the play scene.
-  constexpr int kFirstScene = 1;
+  // The launch scene offers the privacy policy and hands over to the play scene.
+  constexpr int kFirstScene = 0;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
   // Until the launch scene initialises the advertising, a run that starts in the play scene does.
   engine::services().ads().initialize();

@@ -72,7 +72,7 @@ void Engine::requestScene(int buildIndex) { request_ = SceneRequest{buildIndex, 
 void Engine::requestScene(std::filesystem::path file) { request_ = SceneRequest{-1, std::move(file)}; }
 
 void Engine::applySceneRequest() {
-  if (!request_) return;
+  if (!request_ || (loadHold_ && loadHold_())) return;
   SceneRequest req = std::move(*request_);
   request_.reset();
   LoadResult r = req.file.empty() ? loadScene(req.index) : loadScene(req.file);

@@ -69,6 +69,11 @@ class Engine {
   /// Asks for a scene change at the next frame boundary (what components call).
   void requestScene(int buildIndex);
   void requestScene(std::filesystem::path file);
+  /// True while a requested scene change waits for a frame boundary (or for the hold below).
+  bool sceneRequested() const { return request_.has_value(); }
+  /// While this answers true, a requested scene change keeps waiting (a test holding a background
+  /// load open); none: changes happen at the next frame boundary.
+  void setSceneLoadHold(std::function<bool()> hold) { loadHold_ = std::move(hold); }
   /// Build index of the current scene, or -1 when it came from a file outside the table.
   int sceneIndex() const { return sceneIndex_; }
   /// The current scene's file.
@@ -95,6 +100,7 @@ class Engine {
   FrameHooks hooks_;
   std::vector<std::filesystem::path> sceneFiles_;
   std::optional<SceneRequest> request_;
+  std::function<bool()> loadHold_;
   std::filesystem::path sceneFile_;
   int sceneIndex_ = -1;
   std::optional<int> quitCode_;

@@ -92,6 +92,10 @@ AnalyticsResult JsonLinesAnalytics::send(std::string_view name, const AnalyticsF
 
 void AdProvider::initialize() {
   if (initialized_) return;
+  if (sendsData() && services().preferences().getInt(kConsentKey, 0) != 1) {
+    log::infof("ads: {} waits for the privacy policy to be accepted", name());
+    return;
+  }
   initialized_ = true;
   start();
 }

@@ -96,8 +96,12 @@ using RewardedHandler = std::function<void(bool rewarded)>;
 class AdProvider {
  public:
   virtual ~AdProvider() = default;
-  /// Starts the SDK on the first call of a run; later calls do nothing; never blocks.
+  /// Starts the SDK on the first call of a run; later calls do nothing; never blocks. A provider
+  /// that sends data off the machine is not started before the player accepted the privacy
+  /// policy (the "Policy" preference is 1); a later call after consent starts it.
   void initialize();
+  /// True for a provider that sends anything off the machine (none of this toy's do).
+  virtual bool sendsData() const { return false; }
   /// Whether initialize() was called.
   bool initialized() const { return initialized_; }
   /// Shows a full-screen ad if one is ready; nothing comes back.
@@ -114,6 +118,8 @@ class AdProvider {
   virtual void showBanner(BannerId banner) = 0;     ///< Shows a loaded banner.
   virtual void hideBanner(BannerId banner) = 0;     ///< Hides the banner.
   virtual void destroyBanner(BannerId banner) = 0;  ///< Removes and frees the banner; its id is dead.
+  /// The preference that records the player's consent to the privacy policy.
+  static constexpr const char* kConsentKey = "Policy";
   /// The provider's name as the --ads option spells it ("none", "house", ...).
   virtual std::string_view name() const = 0;
 

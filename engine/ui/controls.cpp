@@ -66,7 +66,7 @@ void Button::removeAllListeners() { handlers_.clear(); }
 
 void Button::click() {
   if (!interactable || !gameObject().activeInHierarchy()) return;
-  if (onClick.empty() && handlers_.empty()) {
+  if (onClick.empty() && handlers_.empty() && onPointerDown.empty()) {
     log::infof("{}: not wired yet", gameObject().path());
     return;
   }
@@ -81,9 +81,25 @@ void Button::click() {
   }
 }
 
+void Button::pointerDown(const PointerEvent&) {
+  if (!interactable) return;
+  Scene& s = scene();
+  std::vector<Binding> bindings = onPointerDown;
+  for (const Binding& b : bindings) invoke(s, b);
+}
+
+void Button::pointerUp(const PointerEvent&) {
+  Scene& s = scene();
+  std::vector<Binding> bindings = onPointerUp;  // a release always reaches its handler
+  for (const Binding& b : bindings) invoke(s, b);
+}
+
 void Button::describe(ComponentInfo& info) {
   describeSelectable(info);
-  info.field("onClick", &Button::onClick).operation("Click", &Button::Click);
+  info.field("onClick", &Button::onClick)
+      .field("onPointerDown", &Button::onPointerDown)
+      .field("onPointerUp", &Button::onPointerUp)
+      .operation("Click", &Button::Click);
 }
 
 // ---- Slider ----------------------------------------------------------------------------------
@@ -427,6 +443,20 @@ void ScrollView::step(float dt) {
 void ScrollView::update() {
   if (velocity_.x != 0 || velocity_.y != 0) scene().requestRedraw();  // coasting
   step(time().unscaledDeltaTime());
+  notifyIfMoved();
+}
+
+void ScrollView::notifyIfMoved() {
+  if (onValueChanged.empty() || !contentRect()) return;
+  const Vec2 n = normalizedPosition();
+  const Vec2 value{n.x, 1 - n.y};
+  if (lastNotified_ && lastNotified_->x == value.x && lastNotified_->y == value.y) return;
+  const bool first = !lastNotified_;
+  lastNotified_ = value;
+  if (first) return;  // the start position is not a scroll
+  Scene& s = scene();
+  std::vector<Binding> bindings = onValueChanged;
+  for (const Binding& b : bindings) invoke(s, b, Arg{value});
 }
 
 void ScrollView::describe(ComponentInfo& info) {
@@ -437,6 +467,7 @@ void ScrollView::describe(ComponentInfo& info) {
       .field("decelerationRate", &ScrollView::decelerationRate)
       .field("dragThreshold", &ScrollView::dragThreshold)
       .field("clipContent", &ScrollView::clipContent)
+      .field("onValueChanged", &ScrollView::onValueChanged)
       .operation("StopMovement", &ScrollView::stopMovement);
 }
 

@@ -3,6 +3,7 @@
 // system (event_system.h); scene bindings (engine/core/binding.h) and handlers added in code are
 // called in that order when a control fires.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,9 @@ class Selectable : public Component {
 /// A button: bindings, then code handlers, in order, on click.
 class Button : public Selectable {
  public:
-  std::vector<Binding> onClick;  // from the scene
+  std::vector<Binding> onClick;        // from the scene
+  std::vector<Binding> onPointerDown;  // press and release (hold-to-act buttons)
+  std::vector<Binding> onPointerUp;
 
   /// Adds a handler called after the bindings; returns its handle.
   int addListener(std::function<void()> handler);
@@ -86,6 +89,8 @@ class Button : public Selectable {
   void Click() { click(); }
 
   void pointerClick(const PointerEvent&) override { click(); }
+  void pointerDown(const PointerEvent&) override;
+  void pointerUp(const PointerEvent&) override;
   static void describe(ComponentInfo& info);
 
  private:
@@ -189,6 +194,9 @@ class ScrollView : public Component {
   float decelerationRate = 0.135f;  // velocity kept after one second
   float dragThreshold = 12;         // pixels before a press inside becomes a drag
   bool clipContent = true;          // scissor the content to the view's rectangle
+  /// Called when the content moved, with the position as a scroll bar reports it (x 0 at the
+  /// left edge, y 1 with the top edge shown and 0 at the bottom), passValue bindings as a Vec2.
+  std::vector<Binding> onValueChanged;
 
   /// Content velocity, reference units per second.
   Vec2 velocity() const { return velocity_; }
@@ -213,7 +221,9 @@ class ScrollView : public Component {
 
  private:
   void clampContent();
+  void notifyIfMoved();
   Vec2 velocity_;
+  std::optional<Vec2> lastNotified_;
   bool dragging_ = false;
   Vec2 dragStartContent_;
   Vec2 dragStartPointer_;

@@ -6,6 +6,8 @@
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 #include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "game/play/slime_apply.h"
@@ -27,6 +29,7 @@ HeadlessPlay::HeadlessPlay(const std::filesystem::path& root, engine::PixelSize 
   RegisterSimComponents(engine_.registry(), context_);
   RegisterDataApply(engine_.registry(), context_);
   RegisterCollectionComponents(engine_.registry(), context_);
+  RegisterShellComponents(engine_.registry(), context_);
   game::RegisterCreateComponents(engine_.registry(), context_);
   RegisterPhotoComponents(engine_.registry(), context_);
 
@@ -59,11 +62,11 @@ HeadlessPlay::~HeadlessPlay() {
 
 bool HeadlessPlay::loadPlayScene() {
   if (!error_.empty()) return false;
-  context_.constants.IsDemo = true;  // no menu, no hint over the slime
   if (const engine::LoadResult loaded = engine_.loadScene(root_ / "content/scenes/play.json"); !loaded) {
     error_ = loaded.error;
     return false;
   }
+  SkipMenuStart(engine_.scene(), context_);  // no demo, no menu, no hint over the slime
   frame();
   Slimer* s = context_.slimer;
   if (!s || s->slimeData.empty()) {

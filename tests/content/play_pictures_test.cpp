@@ -26,6 +26,8 @@
 #include "game/create/games_manager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
   game::RegisterSimComponents(eng.registry(), context);
   game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   engine::components::RenderSystem render;
@@ -69,6 +72,7 @@ TEST(PlayPictures, TheSlimeUnderTheInterface) {
                   engine::ui::draw(eng.scene(), screen);
                 }});
   ASSERT_TRUE(eng.loadScene(fs::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  game::SkipMenuStart(eng.scene(), context);
   const fs::path dir = fs::path(SLIME_BINARY_DIR) / "scene-screenshots";
   fs::create_directories(dir);
   auto shoot = [&](const char* name) {

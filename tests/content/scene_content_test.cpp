@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "engine/ui/ui.h"
 #include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 #include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 #include "tools/scene-gen/scene_gen.h"
@@ -75,12 +78,13 @@ struct PlayCanvas : ::testing::Test {
     engine::ui::registerComponents(engine.registry());
     engine.registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine.registry(), context);
+    game::RegisterShellComponents(engine.registry(), context);
     game::RegisterCreateComponents(engine.registry(), context);
     game::RegisterPhotoComponents(engine.registry(), context);
     game::RegisterCaptureComponents(engine.registry());
     nlohmann::json scene;
     scene["objects"] = nlohmann::json::array(
-        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}},
+        {{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}},
          nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
          nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
          {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});
@@ -268,7 +272,15 @@ TEST_F(PlayCanvas, TouchesOnTheSlimeAreNotOverTheInterface) {
   auto* rec = under(canvas, "RecButton")->getComponent<engine::ui::RectTransform>();
   EXPECT_EQ(engine::ui::raycast(engine.scene(), rec->screenRect().center()), &rec->gameObject());
 
-  // With every panel shown, no object that covers the whole screen catches touches.
+  // Only a dialog or page that starts hidden (its backdrop takes every touch while it is up) may
+  // cover the whole screen and catch touches; the play view never does.
+  std::set<GameObject*> startHidden;
+  for (GameObject* root : {canvas, record})
+    root->visit([&](GameObject& o) {
+      for (GameObject* p = &o; p; p = p->parent())
+        if (!p->activeSelf()) startHidden.insert(&o);
+      return true;
+    });
   for (GameObject* root : {canvas, record})
     root->visit([&](GameObject& o) {
       o.setActive(true);
@@ -279,6 +291,7 @@ TEST_F(PlayCanvas, TouchesOnTheSlimeAreNotOverTheInterface) {
     if (!g->raycastTarget) continue;
     auto* rt = g->gameObject().getComponent<engine::ui::RectTransform>();
     engine::ui::Rect r = rt->screenRect();
+    if (startHidden.count(&g->gameObject())) continue;
     EXPECT_FALSE(r.width >= screen.width - 1 && r.height >= screen.height - 1) << g->gameObject().path();
   }
 }

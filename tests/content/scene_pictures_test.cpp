@@ -25,6 +25,8 @@
 #include "engine/ui/ui.h"
 #include "game/capture/capture_components.h"
 #include "game/collection/slime_collection.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 #include "game/create/slime_create.h"
 #include "game/create/games_manager.h"
 
@@ -87,6 +89,7 @@ struct Pictures : ::testing::Test {
     engine::registerResourceLoaders(engine->resources());
     engine->registry().add<SlimerStub>("Slimer");
     game::RegisterCollectionComponents(engine->registry(), context);
+    game::RegisterShellComponents(engine->registry(), context);
     game::RegisterCreateComponents(engine->registry(), context);
     game::RegisterPhotoComponents(engine->registry(), context);
     game::RegisterCaptureComponents(engine->registry());
@@ -102,7 +105,7 @@ struct Pictures : ::testing::Test {
   }
   void loadPlay() {
     nlohmann::json scene;
-    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}}}}, backdrop(),
+    scene["objects"] = nlohmann::json::array({{{"name", "Slime"}, {"components", {{{"type", "Slimer"}}, {{"type", "SlimeCollection"}}, {{"type", "SlimeCreate"}}, {{"type", "ManageStirIngredients"}}, {{"type", "PhotoSlimes"}}, {{"type", "GamesManager"}}, {{"type", "GeneralScript"}}, {{"type", "SlimeShell"}}}}}, backdrop(),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/PlayCanvas.json")),
                                               nlohmann::json::parse(readText(kContent / "resources/UI/RecordCutoutCanvas.json")),
                                               {{"name", "EventSystem"}, {"components", {{{"type", "EventSystem"}}}}}});

@@ -17,6 +17,8 @@
 #include "game/data/slime_data.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace support {
 
@@ -50,6 +52,7 @@ PlayScene::PlayScene(PlaySceneOptions o)
   if (o.definitions) game::RegisterDataApply(eng.registry(), context);
   else game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   engine::components::setInput(&input);
@@ -72,6 +75,7 @@ PlayScene::~PlayScene() {
 bool PlayScene::Load() {
   const engine::LoadResult r = eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json");
   loadError = r.ok ? std::string() : r.error;
+  if (r.ok && !options.menuStart) game::SkipMenuStart(eng.scene(), context);
   if (!r.ok) engine::log::errorf("PlayScene: {}", r.error);
   return r.ok;
 }

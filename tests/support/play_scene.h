@@ -37,6 +37,7 @@ struct PlaySceneOptions {
   bool audio = true;                      // a loopback audio device, advanced each frame
   bool quiet = false;                     // only errors reach stderr (benchmarks)
   bool load = false;                      // load the play scene and run its first frame at once
+  bool menuStart = false;                 // the menu decides between menu and demo (off: straight into play)
 };
 
 class PlayScene {

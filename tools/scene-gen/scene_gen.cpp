@@ -1,6 +1,7 @@
 #include "tools/scene-gen/scene_gen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -274,11 +275,12 @@ Node inputField(const std::string& name, const Box& b, const std::string& placeh
   return n;
 }
 
-/// A dialog: a full-screen dim layer (drawn, but it lets touches through) whose first child is the
+/// A dialog: a full-screen dim layer (drawn, and catching every touch) whose first child is the
 /// card; the content goes directly below the panel, placed over the card from the screen centre.
 Node dialog(const std::string& name, float w, float h, float cy = 0) {
   Node n(name, fill());
-  n.comp("Image", imageFields({.color = kDim}));
+  n.comp("Image", imageFields({.color = kDim, .raycast = true}));  // the backdrop takes every touch
+  n.comp("PanelTransition", {{"duration", 0.2}, {"slide", 40}});
   n.hidden();
   n.add(shape("Card", centre(0, cy, w, h), {.color = kSurface, .radius = 56, .shadow = 40, .raycast = true}));
   return n;
@@ -378,8 +380,10 @@ std::vector<Node> coinVideo() {
 /// The play controls: top corners, the bottom bar with the record button.
 Node recPanel() {
   Node p = layer("RecPanel");
-  p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconMenu, ""));
-  p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, ""));
+  p.add(button("MenuButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconHome, "",
+               bind(kSlime, "SlimeShell", "SlimeQuit")));
+  p.add(button("SettingsButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconSettings, "",
+               bind("Canvas/SettingsPanel", "SettingManager", "Show")));
   p.add(button("GamesButton", at(1, 1, -110, -256, 124, 124), Style::Plain, Shape::Icon, kIconAddPhoto, "",
                bind(kSlime, "GamesManager", "ShowGamesPanel")));
   p.add(button("ScreenShotButton", at(0, 1, 110, -256, 112, 112), Style::Plain, Shape::Icon, kIconCamera, "",
@@ -398,6 +402,7 @@ Node recPanel() {
     const std::string n = b.name;
     Json click = n == "SlimesButton"      ? bind(kSlime, "SlimeCollection", "ShowSlimeSelection")
                  : n == "NextSlimeButton" ? bind(kSlime, "SlimeCollection", "ChangeTexture")
+                 : n == "QuitButton"      ? bind(kSlime, "SlimeShell", "SlimeQuit")
                  : n == "CreateSlimeButton" ? bind(kSlime, "SlimeCreate", "OnCreateStart")
                                           : Json::array();
     Node btn = button(b.name, centre(b.x, 22, 124, 124), Style::Soft, Shape::Icon, b.ic, "", click);
@@ -490,17 +495,22 @@ Node menu() {
   card.add(label("MenuTitle", at(0.5f, 1, 0, -120, 900, 90), "Slime Studio", {.size = 76, .bold = true, .wrap = false}));
   card.add(label("MenuSubtitle", at(0.5f, 1, 0, -200, 900, 60), "Squish it, stretch it, make your own",
                  {.size = 38, .color = kInkSoft, .wrap = false}));
-  card.add(button("PlayButton", at(0.5f, 1, 0, -330, 840, 150), Style::Primary, Shape::Pill, kIconPlay, "Play"));
+  card.add(button("PlayButton", at(0.5f, 1, 0, -330, 840, 150), Style::Primary, Shape::Pill, kIconPlay, "Play",
+                  bind(kSlime, "SlimeShell", "PlayCurrentSlime")));
   card.add(button("MenuSlimesButton", at(0.5f, 1, -290, -560, 260, 230), Style::Soft, Shape::Tile, kIconApps, "Slimes",
                   bind(kSlime, "SlimeCollection", "ShowSlimeSelection")));
   card.add(button("MenuCreateButton", at(0.5f, 1, 0, -560, 260, 230), Style::Soft, Shape::Tile, kIconBrush, "Create"));
-  card.add(button("ModesButton", at(0.5f, 1, 290, -560, 260, 230), Style::Soft, Shape::Tile, kIconCategory, "Modes"));
+  card.add(button("ModesButton", at(0.5f, 1, 290, -560, 260, 230), Style::Soft, Shape::Tile, kIconCategory, "Modes",
+                  bind("Canvas/MenuShell", "SlimeSelectionScript", "ShowModes")));
   // The footer bar slides with its animator.
   Node footer("FooterBar", at(0.5f, 1, 0, -780, 840, 120));
-  footer.add(button("FullScreenButton", centre(-300, 0, 110, 110), Style::Plain, Shape::Icon, kIconFullscreen, ""));
-  footer.add(button("MenuVideoButton", centre(-100, 0, 110, 110), Style::Plain, Shape::Icon, kIconVideoLibrary, ""));
+  footer.add(button("FullScreenButton", centre(-300, 0, 110, 110), Style::Plain, Shape::Icon, kIconFullscreen, "",
+                    bind("Canvas/MenuShell", "MenuManager", "ManageFullScreen")));
+  footer.add(button("MenuVideoButton", centre(-100, 0, 110, 110), Style::Plain, Shape::Icon, kIconVideoLibrary, "",
+                    bind("Canvas/MenuShell", "MenuManager", "ShowVideoPage")));
   footer.add(button("MenuShareButton", centre(100, 0, 110, 110), Style::Plain, Shape::Icon, kIconShare, ""));
-  footer.add(button("MenuSettingsButton", centre(300, 0, 110, 110), Style::Plain, Shape::Icon, kIconSettings, ""));
+  footer.add(button("MenuSettingsButton", centre(300, 0, 110, 110), Style::Plain, Shape::Icon, kIconSettings, "",
+                    bind("Canvas/SettingsPanel", "SettingManager", "Show")));
   footer.comp("Animator",
               {{"defaultState", "Idle"},
                {"states", Json::array({state("Idle", true, Json::array({track("", "position", Json::array({key(0, v2(0, -780))}))})),
@@ -511,17 +521,197 @@ Node menu() {
   return p;
 }
 
+/// The twelve modes, in the order of the mode operations.
+constexpr const char* kModeNames[] = {"ClassicMode", "SatysfyingMode", "YakhiSlimeMode", "TextileSlimeMode",
+                                      "BlueMode", "GreenSlimeMode", "YellowSlimeMode", "SilverSlimeMode",
+                                      "IceCreamSlimeMode", "ColorSlimeMode", "FurSlimeMode", "FaceSlimeMode"};
+
+/// An idle animation: a size pulse between two scales, optionally turning.
+Json idle(float from, float to, float speed, float rate, float spin = 0) {
+  Json f = {{"isAnimated", true}, {"isScaling", true}, {"startScale", v3(from, from, 1)}, {"endScale", v3(to, to, 1)},
+            {"scaleSpeed", speed}, {"scaleRate", rate}};
+  if (spin != 0) {
+    f["isRotating"] = true;
+    f["rotationAngle"] = v3(0, 0, 1);
+    f["rotationSpeed"] = spin;
+  }
+  return f;
+}
+
+/// A glossy slime blob: body, a soft shade and two highlights, breathing with its own rhythm.
+Node blob(const std::string& name, const Box& b, const std::string& color, const std::string& shade, Json anim) {
+  const float r = std::min(b.w, b.h) * 0.5f;
+  Node n = shape(name, b, {.color = color, .radius = r, .shadow = 40});
+  n.add(shape("Shade", {0, 0.06f, 1, 0.42f, 0.5f, 0, 0, 0, -b.w * 0.22f, 0}, {.color = shade + "80", .radius = r * 0.6f}));
+  n.add(shape("Gloss", at(0.28f, 0.78f, 0, 0, b.w * 0.22f, b.h * 0.12f), {.color = "#FFFFFFB0", .radius = b.h * 0.06f}));
+  n.add(shape("Glint", at(0.42f, 0.84f, 0, 0, b.w * 0.06f, b.w * 0.06f), {.color = "#FFFFFFE0", .radius = b.w * 0.03f}));
+  n.comp("AnimationScript", std::move(anim));
+  return n;
+}
+
+/// One mode: a little scene of its own over the whole screen, with a way back to the choice.
+struct ModeLook {
+  const char* title;
+  const char* line;
+  const char* background;
+  const char* body;
+  const char* shade;
+};
+
+Node modeScene(int i, const ModeLook& m) {
+  Node n = shape(kModeNames[i], fill(), {.color = m.background, .raycast = true});
+  n.hidden();
+  n.add(label("ModeTitle", at(0.5f, 1, 0, -200, 900, 100), m.title, {.size = 70, .bold = true, .wrap = false}));
+  n.add(label("ModeLine", at(0.5f, 1, 0, -290, 900, 60), m.line, {.size = 38, .color = kInkSoft, .wrap = false}));
+  n.add(button("ModeBackButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
+               bind("Canvas/MenuShell", "SlimeSelectionScript", "ShowModes")));
+  Node stage("Stage", {0, 0, 1, 1, 0.5f, 0.5f, 0, -120, 0, -480});
+  auto dot = [](const std::string& name, float x, float y, float d, const std::string& c, Json anim) {
+    Node o = shape(name, centre(x, y, d, d), {.color = c, .radius = d * 0.5f});
+    o.comp("AnimationScript", std::move(anim));
+    return o;
+  };
+  switch (i) {
+    case 0:  // classic: one round slime breathing gently
+      stage.add(blob("Slime", centre(0, 0, 720, 620), m.body, m.shade, idle(0.96f, 1.04f, 2, 1.4f)));
+      break;
+    case 1:  // a slow, heavy slime that squashes and settles
+      stage.add(blob("Slime", centre(0, -120, 900, 460), m.body, m.shade, idle(0.9f, 1.05f, 0.8f, 2.6f)));
+      break;
+    case 2:  // a fast, watery wobble with droplets
+      stage.add(blob("Slime", centre(0, 0, 680, 640), m.body, m.shade, idle(0.94f, 1.06f, 9, 0.25f)));
+      for (int k = 0; k < 5; ++k)
+        stage.add(dot("Drop" + std::to_string(k), -320.0f + 160 * k, 420.0f - 60 * (k % 2), 60, "#FFFFFFC0", idle(0.6f, 1.2f, 6, 0.3f + 0.05f * k)));
+      break;
+    case 3:  // woven stripes across the body
+      stage.add(blob("Slime", centre(0, 0, 760, 640), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.6f)));
+      for (int k = 0; k < 5; ++k)
+        stage.add(shape("Thread" + std::to_string(k), centre(0, -200.0f + 100 * k, 640, 26), {.color = "#FFFFFF70", .radius = 13}));
+      break;
+    case 4:  // giant bubbles rising over a blue slime
+      stage.add(blob("Slime", centre(0, -200, 820, 480), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.8f)));
+      for (int k = 0; k < 4; ++k)
+        stage.add(Node(dot("Bubble" + std::to_string(k), -300.0f + 200 * k, 160.0f + 90 * (k % 2), 150.0f + 40 * (k % 3), "#FFFFFF55",
+                           idle(0.7f, 1.15f, 1.5f, 1.2f + 0.3f * k))));
+      break;
+    case 5:  // a green slime with slow drips
+      stage.add(blob("Slime", centre(0, 60, 760, 560), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.5f)));
+      for (int k = 0; k < 3; ++k) {
+        Node drip = shape("Drip" + std::to_string(k), centre(-200.0f + 200 * k, -240, 70, 150), {.color = m.body, .radius = 35});
+        drip.comp("AnimationScript", idle(0.85f, 1.1f, 1.2f, 1.0f + 0.4f * k));
+        stage.add(std::move(drip));
+      }
+      break;
+    case 6:  // a glitter storm
+      stage.add(blob("Slime", centre(0, 0, 700, 600), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.4f)));
+      for (int k = 0; k < 12; ++k) {
+        Node star = icon("Glitter" + std::to_string(k), centre(-380.0f + 70 * k, 360.0f * ((k * 7) % 5 - 2) / 2.0f, 80, 80), kIconStar,
+                         36.0f + 10 * (k % 3), k % 2 ? "#FFFFFFE0" : kGold);
+        star.comp("AnimationScript", idle(0.5f, 1.3f, 5, 0.4f + 0.07f * k, 90.0f + 20 * k));
+        stage.add(std::move(star));
+      }
+      break;
+    case 7:  // polished silver with a turning shine
+      stage.add(blob("Slime", centre(0, 0, 720, 620), m.body, m.shade, idle(0.98f, 1.02f, 2, 1.6f)));
+      stage.add(dot("Shine", 0, 0, 520, "#FFFFFF30", idle(0.6f, 1.1f, 1.5f, 1.2f, 30)));
+      break;
+    case 8:  // three scoops of ice cream
+      stage.add(blob("ScoopMint", centre(0, -260, 560, 340), "#BFEBD9", "#9AD9C2", idle(0.98f, 1.02f, 2, 1.3f)));
+      stage.add(blob("ScoopPink", centre(0, 0, 520, 320), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.1f)));
+      stage.add(blob("ScoopVanilla", centre(0, 240, 460, 300), "#FFF4D6", "#F4E2B5", idle(0.97f, 1.03f, 2, 1.5f)));
+      break;
+    case 9:  // a colour wheel of little slimes
+      for (int k = 0; k < 6; ++k) {
+        const char* colors[] = {"#FF9AA2", "#FFDAC1", "#FFF1A8", "#B5EAD7", "#A0CED9", "#C7B8EA"};
+        const float a = k * 1.0472f;
+        stage.add(blob("Drop" + std::to_string(k), centre(260 * std::cos(a), 260 * std::sin(a), 280, 280), colors[k], "#FFFFFF",
+                       idle(0.9f, 1.08f, 3, 0.6f + 0.1f * k)));
+      }
+      break;
+    case 10:  // fluffy fur around the body
+      for (int k = 0; k < 14; ++k) {
+        const float a = k * 0.4488f;
+        stage.add(dot("Tuft" + std::to_string(k), 330 * std::cos(a), 290 * std::sin(a), 150, m.shade, idle(0.85f, 1.1f, 2, 0.8f + 0.05f * k)));
+      }
+      stage.add(blob("Slime", centre(0, 0, 680, 600), m.body, m.shade, idle(0.97f, 1.03f, 2, 1.4f)));
+      break;
+    default: {  // a slime with a face
+      Node face = blob("Slime", centre(0, 0, 740, 640), m.body, m.shade, idle(0.96f, 1.04f, 2, 1.2f));
+      face.add(shape("EyeLeft", centre(-140, 60, 90, 110), {.color = kInk, .radius = 45}));
+      face.add(shape("EyeRight", centre(140, 60, 90, 110), {.color = kInk, .radius = 45}));
+      face.add(shape("CheekLeft", centre(-230, -40, 110, 70), {.color = "#FF9AA270", .radius = 35}));
+      face.add(shape("CheekRight", centre(230, -40, 110, 70), {.color = "#FF9AA270", .radius = 35}));
+      face.add(shape("Smile", centre(0, -110, 160, 40), {.color = kInk, .radius = 20}));
+      stage.add(std::move(face));
+    }
+  }
+  n.add(std::move(stage));
+  return n;
+}
+
+Node modeScenes() {
+  const ModeLook looks[] = {
+      {"Classic", "The original squish", "#EEE9FB", "#B9A8F2", "#A18DE8"},
+      {"Satisfying", "Slow, heavy and calm", "#FFF1EA", "#FFB79C", "#F39F82"},
+      {"Yakhi", "Fast and watery", "#E8F8F2", "#8FDCC4", "#73CBB0"},
+      {"Textile", "Soft woven stripes", "#F2EFFA", "#C9C0EA", "#B4A9E0"},
+      {"Blue", "Giant bubbles", "#E7F1FD", "#8DBEF6", "#73ACEF"},
+      {"Green", "Gooey drips", "#E9F7EC", "#8FD8A0", "#76C98A"},
+      {"Yellow", "A glitter storm", "#FFF8E0", "#FFD45C", "#F2C142"},
+      {"Silver", "Polished metal", "#F1F1F5", "#C9CAD6", "#B1B3C2"},
+      {"Ice cream", "Three scoops", "#FDF0F5", "#F7B6CF", "#EE9EBD"},
+      {"Colour", "Every colour at once", "#F8F1FC", "#E0C4F5", "#D0ADEE"},
+      {"Fur", "Fluffy and warm", "#FAF2EA", "#E8CDB0", "#DDBB98"},
+      {"Face", "It smiles back", "#FFF2E6", "#FFC999", "#F6B37B"},
+  };
+  Node modes = layer("SlimeModes");
+  for (int i = 0; i < 12; ++i) modes.add(modeScene(i, looks[i]));
+  return modes;
+}
+
+/// The menu layer's controllers: menu or demo at start, the demo sequencer and the mode choice.
+Node menuShell() {
+  Node n = layer("MenuShell");
+  n.comp("MenuManager", {{"loading", {{"ref", "Canvas/Loading"}}},
+                         {"DemoSlime", {{"ref", "Canvas/DemoSlime"}}},
+                         {"VideoPanel", {{"ref", "Canvas/VideoPanel"}}},
+                         {"Menu", {{"ref", "Canvas/Menu"}}},
+                         {"demoManager", {{"ref", "Canvas/MenuShell"}}},
+                         {"FullScreen", utf8(kIconFullscreen)},
+                         {"ExitFullScreen", utf8(0xE5D1)},
+                         {"ButtonFS", {{"ref", "Canvas/Menu/MenuCard/FooterBar/FullScreenButton/Icon"}}},
+                         {"FooterAnim", {{"ref", "Canvas/Menu/MenuCard/FooterBar"}}}});
+  Json dots = Json::array();
+  for (int i = 0; i < 5; ++i) dots.push_back({{"ref", "Canvas/SlimePlayPanel/Dots/Dot" + std::to_string(i + 1)}});
+  n.comp("DemoManager", {{"GetStarted", {{"ref", "Canvas/DemoSlime/GetStartedButton"}}},
+                         {"SlimeDemo", {{"ref", "Canvas/DemoSlime"}}},
+                         {"BackButton", {{"ref", "Canvas/SlimePlayPanel/DemoBackButton"}}},
+                         {"SlimePlayPanel", {{"ref", "Canvas/SlimePlayPanel"}}},
+                         {"SlimeIndexes", Json::array({0, 3, 7, 12, 16})},
+                         {"Dots", dots},
+                         {"SlimeManager", {{"ref", kSlime}}}});
+  Json modes = Json::array();
+  for (const char* m : kModeNames) modes.push_back({{"ref", std::string("Canvas/SlimeModes/") + m}});
+  n.comp("SlimeSelectionScript", {{"slimesModes", modes}, {"modesSlectionScreen", {{"ref", "Canvas/ModesScreen"}}}});
+  return n;
+}
+
 /// The menu's video page, the demo overlay and closing page, the mode choice and the mode holders.
 std::vector<Node> menuPages() {
   std::vector<Node> v;
   {
     Node d = dialog("VideoPanel", 900, 1100);
+    d.comp("ManageVideoAudio", {{"MuteBTN", Json::array({{{"ref", "./MuteButton"}}})}, {"UnMuteBTN", Json::array({{{"ref", "./UnMuteButton"}}})}});
+    d.comp("ShowObjectAfterDelay", {{"ObjectToShow", {{"ref", "./VideoCloseButton"}}}, {"delayInterval", 1.5}});
     d.add(dialogHead(550, kIconVideoLibrary, "Slime videos"));
     d.add(shape("VideoFrame", centre(0, -40, 780, 440), {.color = kInk, .radius = 36}));
     d.add(icon("VideoPlayIcon", centre(0, -40, 200, 200), kIconPlay, 140, "#FFFFFFCC"));
-    d.add(button("MuteButton", centre(-110, -380, 140, 140), Style::Soft, Shape::Icon, kIconVolumeUp, ""));
-    d.add(button("UnMuteButton", centre(-110, -380, 140, 140), Style::Soft, Shape::Icon, kIconVolumeOff, "").hidden());
-    d.add(button("VideoCloseButton", centre(110, -380, 140, 140), Style::Primary, Shape::Icon, kIconClose, ""));
+    d.add(button("MuteButton", centre(-110, -380, 140, 140), Style::Soft, Shape::Icon, kIconVolumeUp, "",
+                 bind("Canvas/VideoPanel", "ManageVideoAudio", "MuteNow")));
+    d.add(button("UnMuteButton", centre(-110, -380, 140, 140), Style::Soft, Shape::Icon, kIconVolumeOff, "",
+                 bind("Canvas/VideoPanel", "ManageVideoAudio", "UnMuteNow")).hidden());
+    d.add(button("VideoCloseButton", centre(110, -380, 140, 140), Style::Primary, Shape::Icon, kIconClose, "",
+                 bind("Canvas/MenuShell", "MenuManager", "OnCrossAYS")));
     v.push_back(std::move(d));
   }
   {
@@ -530,7 +720,8 @@ std::vector<Node> menuPages() {
     page.hidden();
     page.add(label("DemoTitle", at(0.5f, 1, 0, -170, 900, 100), "You're a slime pro!", {.size = 70, .bold = true, .wrap = false}));
     Node scroll("DemoScroll", {0, 0, 1, 1, 0.5f, 0.5f, 0, -120, -80, -560});
-    scroll.comp("ScrollView", {{"content", {{"ref", "./DemoContent"}}}, {"vertical", true}});
+    scroll.comp("ScrollView", {{"content", {{"ref", "./DemoContent"}}}, {"vertical", true},
+                               {"onValueChanged", bind("Canvas/MenuShell", "DemoManager", "OnChangeValue", true)}});
     Node content("DemoContent", {0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 1500});
     struct Tip {
       char32_t ic;
@@ -550,15 +741,18 @@ std::vector<Node> menuPages() {
     }
     scroll.add(std::move(content));
     page.add(std::move(scroll));
-    page.add(button("GetStartedButton", at(0.5f, 0, 0, 180, 840, 150), Style::Primary, Shape::Pill, kIconArrowForward, "Get started").hidden());
+    page.add(button("GetStartedButton", at(0.5f, 0, 0, 180, 840, 150), Style::Primary, Shape::Pill, kIconArrowForward, "Get started",
+                    bind("Canvas/MenuShell", "MenuManager", "GetStarted")).hidden());
     v.push_back(std::move(page));
   }
   {
     // The demo overlay: back, next and the page dots.
     Node ov = layer("SlimePlayPanel");
     ov.hidden();
-    ov.add(button("DemoBackButton", at(0, 0, 140, 380, 150, 150), Style::Plain, Shape::Icon, kIconArrowBack, "").hidden());
-    ov.add(button("DemoNextButton", at(1, 0, -140, 380, 150, 150), Style::Primary, Shape::Icon, kIconArrowForward, ""));
+    ov.add(button("DemoBackButton", at(0, 0, 140, 380, 150, 150), Style::Plain, Shape::Icon, kIconArrowBack, "",
+                  bind("Canvas/MenuShell", "DemoManager", "LoadPreviousSlime")).hidden());
+    ov.add(button("DemoNextButton", at(1, 0, -140, 380, 150, 150), Style::Primary, Shape::Icon, kIconArrowForward, "",
+                  bind("Canvas/MenuShell", "DemoManager", "LoadNextSlime")));
     Node dots("Dots", at(0.5f, 0, 0, 380, 400, 60));
     for (int i = 0; i < 5; ++i) {
       Node d = shape("Dot" + std::to_string(i + 1), centre(-160.0f + 80.0f * i, 0, 40, 40), {.color = kGlass, .radius = 20, .shadow = 8});
@@ -572,7 +766,8 @@ std::vector<Node> menuPages() {
     Node screen = shape("ModesScreen", fill(), {.color = kBackground});
     screen.hidden();
     screen.add(label("ModesTitle", at(0.5f, 1, 0, -170, 900, 100), "Choose a mode", {.size = 70, .bold = true, .wrap = false}));
-    screen.add(button("ModesCloseButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, ""));
+    screen.add(button("ModesCloseButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconClose, "",
+                      bind("Canvas/MenuShell", "SlimeSelectionScript", "CloseModes")));
     Node grid("ModeGrid", {0, 1, 1, 1, 0.5f, 1, 0, -300, -80, 1400});
     grid.comp("GridLayoutGroup", {{"cellSize", v2(300, 300)}, {"spacing", v2(30, 30)}, {"columns", 3}, {"childAlignment", "UpperCenter"}});
     struct Mode {
@@ -586,7 +781,8 @@ std::vector<Node> menuPages() {
                    Mode{"YellowSlimeMode", "Yellow", "#FFF1C2"}, Mode{"SilverSlimeMode", "Silver", "#E6E6EE"},
                    Mode{"IceCreamSlimeMode", "Ice cream", "#FCE0EC"}, Mode{"ColorSlimeMode", "Colour", "#F1DDFB"},
                    Mode{"FurSlimeMode", "Fur", "#F4E6D8"}, Mode{"FaceSlimeMode", "Face", "#FFE4C9"}}) {
-      Node b = button(std::string(m.name) + "Button", centre(0, 0, 300, 300), Style::Plain, Shape::Tile, kIconBubbles, m.text);
+      Node b = button(std::string(m.name) + "Button", centre(0, 0, 300, 300), Style::Plain, Shape::Tile, kIconBubbles, m.text,
+                      bind("Canvas/MenuShell", "SlimeSelectionScript", m.name));
       b.j["components"][1]["fields"]["color"] = m.color;
       grid.add(std::move(b));
     }
@@ -594,12 +790,8 @@ std::vector<Node> menuPages() {
     v.push_back(std::move(screen));
   }
   {
-    // One holder per mode, shown by the mode choice.
-    Node modes = layer("SlimeModes");
-    for (const char* m : {"ClassicMode", "SatysfyingMode", "YakhiSlimeMode", "TextileSlimeMode", "BlueMode", "GreenSlimeMode",
-                          "YellowSlimeMode", "SilverSlimeMode", "IceCreamSlimeMode", "ColorSlimeMode", "FurSlimeMode", "FaceSlimeMode"})
-      modes.add(layer(m).hidden());
-    v.push_back(std::move(modes));
+    // One prepared little scene per mode, shown by the mode choice.
+    v.push_back(modeScenes());
   }
   return v;
 }
@@ -649,7 +841,7 @@ Node slimeSelectPanel() {
   p.add(banner("SelectBanner", true));
   p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
   {
-    Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconFavorite, "",
+    Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconLockOpen, "",
                         bind(kSlime, "SlimeCollection", "OnTrainSlimeAvailableClick"));
     Node badge = shape("SlimeAvailBadge", at(1, 1, -10, -10, 64, 64), {.color = kDanger, .radius = 32, .outline = 4, .outlineColor = kSurface});
     badge.hidden();
@@ -711,9 +903,10 @@ Node slimeSelectPanel() {
   p.add(std::move(templates));
   // The sticky-blue offer.
   Node train = dialog("TrainSelectSlimePanel", 880, 820);
-  train.add(dialogHead(410, kIconFavorite, "A slime for you"));
+  train.add(dialogHead(410, kIconLockOpen, "A slime for you"));
   train.add(label("TrainText", centre(0, -60, 740, 160), "Keep playing to unlock the sticky blue slime", {.size = 40, .color = kInkSoft}));
-  train.add(button("TrainOkButton", centre(0, -280, 600, 140), Style::Primary, Shape::Pill, kIconCheck, "OK"));
+  train.add(button("TrainOkButton", centre(0, -280, 600, 140), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                   bindArg(kSlime, "SlimeShell", "HidePanel", {{"ref", "Canvas/SlimeSelectPanel/TrainSelectSlimePanel"}})));
   p.add(std::move(train));
   return p;
 }
@@ -1097,7 +1290,8 @@ Node ratePanel() {
     Node star("Star" + std::to_string(i + 1), centre(-320.0f + 160.0f * i, 0, 150, 150));
     star.comp("Image", {{"color", "#FFFFFF00"}, {"raycastTarget", true}});
     star.add(icon("Icon", fill(), kIconStar, 130, "#FFFFFF"));
-    star.comp("Button", {{"targetGraphic", {{"ref", "./Icon"}}},
+    star.comp("Button", {{"onClick", bindArg(kSlime, "SlimeShell", "OnRate", i + 1)},
+                         {"targetGraphic", {{"ref", "./Icon"}}},
                          {"normalColor", "#D8D3EA"},
                          {"highlightedColor", kGold},
                          {"pressedColor", "#E0A82E"},
@@ -1105,20 +1299,27 @@ Node ratePanel() {
     row.add(std::move(star));
   }
   stars.add(std::move(row));
-  Node done = button("RateDoneButton", centre(0, -200, 640, 140), Style::Primary, Shape::Pill, kIconCheck, "Rate");
+  Node done = button("RateDoneButton", centre(0, -200, 640, 140), Style::Primary, Shape::Pill, kIconCheck, "Rate",
+                     bind(kSlime, "SlimeShell", "OnRateDone"));
   done.j["components"][2]["fields"]["interactable"] = false;
   stars.add(std::move(done));
-  stars.add(button("RateLaterButton", centre(-170, -350, 300, 100), Style::Soft, Shape::Pill, 0, "Later"));
-  stars.add(button("RateFeedbackLink", centre(170, -350, 300, 100), Style::Soft, Shape::Pill, 0, "Feedback"));
+  stars.add(button("RateLaterButton", centre(-170, -350, 300, 100), Style::Soft, Shape::Pill, 0, "Later",
+                   bind(kSlime, "SlimeShell", "OnRateLater")));
+  stars.add(button("RateFeedbackLink", centre(170, -350, 300, 100), Style::Soft, Shape::Pill, 0, "Feedback",
+                   bind(kSlime, "SlimeShell", "OnRateFeedbackPage")));
   d.add(std::move(stars));
   Node fb = layer("RateFeedbackPanel");
   fb.hidden();
   fb.add(dialogHead(500, kIconEdit, "Tell us more"));
   fb.add(inputField("FeedbackInput", centre(0, 40, 780, 120), "What could be better?"));
-  fb.add(button("FeedbackSendButton", centre(0, -200, 640, 140), Style::Primary, Shape::Pill, kIconSend, "Send"));
+  fb.add(button("FeedbackSendButton", centre(0, -200, 640, 140), Style::Primary, Shape::Pill, kIconSend, "Send",
+                bind(kSlime, "SlimeShell", "OnRateFeedback")));
+  fb.add(button("FeedbackBackButton", centre(0, -350, 300, 100), Style::Soft, Shape::Pill, 0, "Later",
+                bind(kSlime, "SlimeShell", "OnRateLater")));
   d.add(std::move(fb));
   Node thanks = layer("RateThanksPanel");
   thanks.hidden();
+  thanks.comp("RateAnimationHandler", {{"RealStars", {{"ref", "./RealStars"}}}, {"StarParticles", {{"ref", "./StarParticles"}}}});
   thanks.add(label("ThanksTitle", centre(0, 280, 760, 90), "Thank you!", {.size = 64, .bold = true, .wrap = false}));
   Node real("RealStars", centre(0, 60, 800, 150));
   Node particles("StarParticles", centre(0, 60, 800, 150));
@@ -1131,7 +1332,8 @@ Node ratePanel() {
   thanks.add(std::move(particles));
   thanks.add(std::move(real));
   thanks.add(label("ThanksText", centre(0, -120, 760, 120), "Your rating helps other slime fans find us", {.size = 40, .color = kInkSoft}));
-  thanks.add(button("ThanksCloseButton", centre(0, -300, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK"));
+  thanks.add(button("ThanksCloseButton", centre(0, -300, 600, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                    bind(kSlime, "SlimeShell", "OnRateLater")));
   d.add(std::move(thanks));
   return d;
 }
@@ -1140,9 +1342,21 @@ Node ratePanel() {
 std::vector<Node> shellDialogs() {
   std::vector<Node> v;
   {
-    Node d = dialog("SettingsPanel", 940, 1500);
-    d.add(label("Title", centre(0, 650, 700, 90), "Settings", {.size = 60, .bold = true, .wrap = false}));
-    d.add(button("SettingsCloseButton", centre(380, 650, 110, 110), Style::Soft, Shape::Icon, kIconClose, ""));
+    Node d = dialog("SettingsPanel", 940, 1600);
+    const char* self = "Canvas/SettingsPanel";
+    d.comp("SettingManager", {{"on", {{"ref", "./SoundButton/SoundOn"}}},
+                              {"off", {{"ref", "./SoundButton/SoundOff"}}},
+                              {"VideoNotAvailable", {{"ref", "Canvas/VideoNotAvailable"}}},
+                              {"onBoardpanel", {{"ref", "Canvas/OnboardPanel"}}},
+                              {"playPanel", {{"ref", "Canvas/RecPanel"}}},
+                              {"qualityText", {{"ref", "./QualityButton/Label"}}},
+                              {"privacyPolicyUrl", "https://slime-studio.example/privacy"},
+                              {"storeDetailsPrefix", "https://slime-studio.example/apps/details?id="},
+                              {"packageId", "com.example.slimestudio"}});
+    d.comp("HandleVibration", {{"VibText", {{"ref", "./VibText"}}}});
+    d.add(label("Title", centre(0, 700, 700, 90), "Settings", {.size = 60, .bold = true, .wrap = false}));
+    d.add(button("SettingsCloseButton", centre(380, 700, 110, 110), Style::Soft, Shape::Icon, kIconClose, "",
+                 bind(self, "SettingManager", "Hide")));
     auto rowLabel = [](const std::string& name, float y, char32_t ic, const std::string& text) {
       std::vector<Node> r;
       r.push_back(shape(name + "Disc", centre(-340, y, 100, 100), {.color = kAccentSoft, .radius = 50}));
@@ -1151,36 +1365,52 @@ std::vector<Node> shellDialogs() {
       return r;
     };
     d.add(rowLabel("Sound", 470, kIconVolumeUp, "Sound"));
-    Node sound = button("SoundButton", centre(300, 470, 200, 110), Style::Soft, Shape::Pill, 0, "");
+    Node sound = button("SoundButton", centre(300, 470, 200, 110), Style::Soft, Shape::Pill, 0, "",
+                        bind(self, "SettingManager", "AudioStatus"));
     sound.add(icon("SoundOn", fill(), kIconVolumeUp, 56, kAccent));
     sound.add(icon("SoundOff", fill(), kIconVolumeOff, 56, kInkSoft).hidden());
     d.add(std::move(sound));
     d.add(rowLabel("Vibration", 320, kIconVibration, "Vibration"));
     d.add(label("VibText", centre(300, 320, 200, 80), "10", {.size = 42, .bold = true, .wrap = false}));
-    d.add(slider("VibrationSlider", centre(0, 220, 760, 36), 0, 100, 10, true, true));
-    d.add(button("VibrateButton", centre(0, 100, 520, 110), Style::Soft, Shape::Pill, kIconVibration, "Hold to feel"));
+    d.add(slider("VibrationSlider", centre(0, 220, 760, 36), 0, 100, 10, true, true,
+                 bind(self, "HandleVibration", "OnSliderValuChange", true)));
+    Node vibrate = button("VibrateButton", centre(0, 100, 520, 110), Style::Soft, Shape::Pill, kIconVibration, "Hold to feel");
+    vibrate.j["components"][2]["fields"] = {{"onPointerDown", bind(self, "HandleVibration", "DownNow")},
+                                            {"onPointerUp", bind(self, "HandleVibration", "UpNow")}};
+    d.add(std::move(vibrate));
     d.add(rowLabel("Squish", -30, kIconTouch, "Squish speed"));
     d.add(slider("SquishSlider", centre(0, -130, 760, 36), 0.3f, 1.5f, 1, false, true, bind(kSlime, "Slimer", "OnSquishChange", true)));
-    d.add(button("RateButton", centre(-220, -300, 400, 120), Style::Soft, Shape::Pill, kIconStar, "Rate us"));
-    d.add(button("PrivacyButton", centre(220, -300, 400, 120), Style::Soft, Shape::Pill, kIconPolicy, "Privacy"));
-    d.add(button("HomeButton", centre(-220, -450, 400, 120), Style::Soft, Shape::Pill, kIconHome, "Start"));
-    d.add(button("QuitGameButton", centre(220, -450, 400, 120), Style::Soft, Shape::Pill, kIconExit, "Quit"));
-    d.add(label("VersionText", centre(0, -640, 700, 50), "Slime Studio", {.size = 30, .color = kInkSoft, .wrap = false}));
+    // Ours: the render quality (multisampling and render scale of the slime).
+    d.add(rowLabel("Quality", -260, kIconImage, "Picture quality"));
+    d.add(button("QualityButton", centre(300, -260, 200, 110), Style::Soft, Shape::Pill, 0, "High",
+                 bind(self, "SettingManager", "ToggleRenderQuality")));
+    d.add(button("RateButton", centre(-220, -410, 400, 120), Style::Soft, Shape::Pill, kIconStar, "Rate us",
+                 bind(self, "SettingManager", "RateGame")));
+    d.add(button("PrivacyButton", centre(220, -410, 400, 120), Style::Soft, Shape::Pill, kIconPolicy, "Privacy",
+                 bind(self, "SettingManager", "Policy")));
+    d.add(button("HomeButton", centre(-220, -560, 400, 120), Style::Soft, Shape::Pill, kIconHome, "Start",
+                 bind(self, "SettingManager", "Home")));
+    d.add(button("QuitGameButton", centre(220, -560, 400, 120), Style::Soft, Shape::Pill, kIconExit, "Quit",
+                 bind(self, "SettingManager", "QuitGame")));
+    d.add(label("VersionText", centre(0, -710, 700, 50), "Slime Studio", {.size = 30, .color = kInkSoft, .wrap = false}));
     v.push_back(std::move(d));
   }
   {
     Node d = dialog("VideoNotAvailable", 820, 700);
     d.add(dialogHead(350, kIconVideo, "No video right now"));
     d.add(label("NoticeText", centre(0, -20, 700, 120), "Please try again in a little while", {.size = 40, .color = kInkSoft}));
-    d.add(button("NoticeOkButton", centre(0, -220, 560, 130), Style::Primary, Shape::Pill, kIconCheck, "OK"));
+    d.add(button("NoticeOkButton", centre(0, -220, 560, 130), Style::Primary, Shape::Pill, kIconCheck, "OK",
+                 bind("Canvas/SettingsPanel", "SettingManager", "HideVideoNotAvailable")));
     v.push_back(std::move(d));
   }
   {
     Node d = dialog("SlimeQuitPanel", 860, 760);
     d.add(dialogHead(380, kIconHome, "Back to the menu?"));
     d.add(label("QuitText", centre(0, -20, 720, 100), "Your slime will wait for you", {.size = 40, .color = kInkSoft, .wrap = false}));
-    d.add(button("QuitHomeButton", centre(-190, -230, 360, 140), Style::Primary, Shape::Pill, kIconHome, "Menu"));
-    d.add(button("QuitStayButton", centre(190, -230, 360, 140), Style::Soft, Shape::Pill, 0, "Stay"));
+    d.add(button("QuitHomeButton", centre(-190, -230, 360, 140), Style::Primary, Shape::Pill, kIconHome, "Menu",
+                 bind(kSlime, "SlimeShell", "Home")));
+    d.add(button("QuitStayButton", centre(190, -230, 360, 140), Style::Soft, Shape::Pill, 0, "Stay",
+                 bind(kSlime, "SlimeShell", "SlimeQuitStay")));
     v.push_back(std::move(d));
   }
   return v;
@@ -1247,6 +1477,7 @@ Json playCanvas() {
   c.add(recPanel());
   c.add(infoPanel());
   c.add(onboardPanel());
+  c.add(menuShell());
   c.add(menu());
   c.add(menuPages());
   c.add(createPanel());
@@ -1298,8 +1529,13 @@ Json launchScene() {
   c.j["components"] = Json::array();
   c.comp("Canvas", {{"sortOrder", 0}, {"referenceResolution", v2(1080, 1920)}, {"matchWidthOrHeight", 0.5}});
   c.comp("RectTransform");
+  c.comp("LoadScene", {{"Loading", {{"ref", "Canvas/Loading"}}},
+                       {"PrivacyPanel", {{"ref", "Canvas/PrivacyPanel"}}},
+                       {"privacyPolicyUrl", "https://slime-studio.example/privacy"}});
   c.add(shape("Background", fill(), {.color = kBackground}));
-  c.add(shape("LogoDisc", at(0.5f, 1, 0, -420, 320, 320), {.color = kAccentSoft, .radius = 160, .shadow = 30}));
+  Node logo = shape("LogoDisc", at(0.5f, 1, 0, -420, 320, 320), {.color = kAccentSoft, .radius = 160, .shadow = 30});
+  logo.comp("AnimationScript", idle(0.95f, 1.05f, 2, 1.2f));
+  c.add(std::move(logo));
   c.add(icon("LogoIcon", at(0.5f, 1, 0, -420, 320, 320), kIconBubbles, 190, kAccent));
   c.add(label("AppTitle", at(0.5f, 1, 0, -680, 900, 110), "Slime Studio", {.size = 84, .bold = true, .wrap = false}));
   // The consent panel: shown on a first start, hidden once the policy was accepted.
@@ -1307,11 +1543,13 @@ Json launchScene() {
   panel.add(icon("PolicyIcon", at(0.5f, 1, 0, -100, 120, 120), kIconPolicy, 96, kAccent));
   panel.add(label("PolicyTitle", at(0.5f, 1, 0, -210, 900, 80), "Your privacy", {.size = 56, .bold = true, .wrap = false}));
   panel.add(label("PolicyText", at(0.5f, 1, 0, -360, 900, 200),
-                  "We use anonymous usage statistics and show ads to keep the slimes free. "
+                  "Your slimes, coins and settings stay on this device. "
                   "Tap Accept to agree to our privacy policy.",
                   {.size = 38, .color = kInkSoft}));
-  panel.add(button("AcceptButton", at(0.5f, 1, 0, -560, 800, 150), Style::Primary, Shape::Pill, kIconCheck, "Accept"));
-  panel.add(button("PolicyLinkButton", at(0.5f, 1, 0, -720, 800, 110), Style::Soft, Shape::Pill, kIconPolicy, "Read the privacy policy"));
+  panel.add(button("AcceptButton", at(0.5f, 1, 0, -560, 800, 150), Style::Primary, Shape::Pill, kIconCheck, "Accept",
+                   bind("Canvas", "LoadScene", "AcceptPolicy")));
+  panel.add(button("PolicyLinkButton", at(0.5f, 1, 0, -720, 800, 110), Style::Soft, Shape::Pill, kIconPolicy, "Read the privacy policy",
+                   bind("Canvas", "LoadScene", "VisitWebsite")));
   c.add(std::move(panel));
   // The loading cover: shown once the hand-over to the play scene starts after consent.
   Node cover = shape("Loading", fill(), {.color = kBackground});

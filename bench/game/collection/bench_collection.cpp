@@ -28,6 +28,8 @@
 #include "game/play/slime_apply.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ struct Play {
     game::RegisterSimComponents(eng.registry(), context);
     game::RegisterDataApply(eng.registry(), context);
     game::RegisterCollectionComponents(eng.registry(), context);
+    game::RegisterShellComponents(eng.registry(), context);
     game::RegisterCreateComponents(eng.registry(), context);
     game::RegisterPhotoComponents(eng.registry(), context);
     engine::components::setInput(&input);
@@ -75,6 +78,7 @@ struct Play {
     if (drawn) eng.setHooks({.render = [this] { render.render(eng.scene(), {540, 960}); }});
     context.constants.IsDemo = true;
     ok = eng.loadScene(kContent + "/scenes/play.json").ok;
+    game::SkipMenuStart(eng.scene(), context);
     if (ok) Frame();
     ok = ok && context.slimer && context.catalogue;
   }

@@ -261,6 +261,8 @@ TEST(AdPlacements, WithNoAdsEveryPlacementTakesItsNoAdPath) {
   p.Show("CreateProtoPanel");
   p.Tap(p.Find("ProtoFluffy"));
   EXPECT_TRUE(p.Shown("VideoNotAvailable"));
+  // The notice's backdrop takes every touch while it is up: it goes before the grid is tapped.
+  p.Find("VideoNotAvailable")->setActive(false);
   p.Show("SlimeSelectPanel");
   p.Seconds(0.2);
   p.Tap(p.Find("SelectCloseButton"));

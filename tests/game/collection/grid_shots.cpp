@@ -26,6 +26,8 @@
 #include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 
 namespace {
 struct Bidi final : engine::TextReorderer {
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
   game::RegisterSimComponents(eng.registry(), context);
   game::RegisterDataApply(eng.registry(), context);
   game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = true, .size = {540, 960}, .targetFrameRate = 40});
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
+  game::SkipMenuStart(eng.scene(), context);
   int code = 0;
   auto shot = [&](const char* name, int frames) {
     for (int i = 0; i < frames; ++i) {

@@ -30,6 +30,7 @@
 #include "game/data/slime_storage.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
 #include "grid_fixture.h"
 #include "tests/support/play_scene.h"
 
@@ -79,6 +80,7 @@ TEST(PlayIntegration, EarnBuySwitchAndDelete) {
   engine::services().preferences().setInt("credits", 250);
 
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  game::SkipMenuStart(p.eng.scene(), p.context);
   p.Frame();
   p.Frame();
   ASSERT_NE(Slimer::instance, nullptr);
@@ -215,6 +217,7 @@ TEST(PlayIntegration, SaveIconWritesA256JpegOfTheSlime) {
   ASSERT_TRUE(render.init());
   p.eng.setHooks({.render = [&] { render.render(p.eng.scene(), {540, 960}); }});
   ASSERT_TRUE(p.eng.loadScene(std::filesystem::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
+  game::SkipMenuStart(p.eng.scene(), p.context);
   p.Frame();
   const auto file = p.data / "Icons/probe.jpg";
   ASSERT_TRUE(p.C().SaveIcon(file));

@@ -37,6 +37,7 @@
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "game/util/scene_utils.h"
+#include "game/shell/shell_components.h"
 #include "photo_images.h"
 #include "tests/support/headless_platform.h"
 
@@ -85,10 +86,12 @@ struct PhotoPlay {
     RegisterCollectionComponents(eng.registry(), context);
     RegisterCreateComponents(eng.registry(), context);
     RegisterPhotoComponents(eng.registry(), context);
+    RegisterShellComponents(eng.registry(), context);
     engine::components::setInput(&input);
     engine::components::Camera::setScreenSize(kScreen);
     eng.setHooks({.render = [this] { render.render(eng.scene(), kScreen); }});
     context.constants.IsDemo = false;
+    engine::services().preferences().setInt("DemoDone", 1);  // the menu, no onboarding demo
     EXPECT_TRUE(eng.loadScene(fs::path(SLIME_SOURCE_DIR) / "content/scenes/play.json").ok);
     Idle(2);
   }

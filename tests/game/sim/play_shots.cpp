@@ -28,6 +28,8 @@
 #include "game/create/games_manager.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "game/shell/menu.h"
+#include "game/shell/shell_components.h"
 #include "engine/components/audio_source.h"
 
 int main(int argc, char** argv) {
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
   game::RegisterSimComponents(eng.registry(), context);
   game::AddGameComponent<game::SlimePager>(eng.registry(), "SlimePager", context);
   game::RegisterCollectionComponents(eng.registry(), context);
+  game::RegisterShellComponents(eng.registry(), context);
   game::RegisterCreateComponents(eng.registry(), context);
   game::RegisterPhotoComponents(eng.registry(), context);
   auto platform = engine::createPlatform({.headless = !window, .size = {540, 960}, .targetFrameRate = 40});
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", r.error.c_str());
     return 2;
   }
+  game::SkipMenuStart(eng.scene(), context);
   int code = 0;
   game::Slimer* slimer = game::Slimer::instance;
   // SLIME_BUBBLES=F: sticky bubbles at frequency F, to look at them.
