@@ -306,8 +306,9 @@ int run(const AppOptions& options) {
   // The launch scene offers the privacy policy and hands over to the play scene.
   constexpr int kFirstScene = 0;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
-  // Until the launch scene initialises the advertising, a run that starts in the play scene does.
-  engine::services().ads().initialize();
+  // The launch scene initialises the advertising (after consent for a provider that sends data);
+  // a run started in another scene file does it here, under the same rule.
+  if (!options.scene.empty()) engine::services().ads().initialize();
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;

@@ -4,6 +4,7 @@
 
 #include "engine/components/camera.h"
 #include "engine/components/mesh_renderer.h"
+#include "engine/core/binding.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -82,13 +83,21 @@ void PhotoSlimes::OnGreenscreenLoad() {
   LoadDebugImage(false);
 }
 
+namespace {
+// The create workflow's own operation, when its component sits beside this one.
+bool CallCreateWorkflow(engine::Component& self, std::string_view operation) {
+  engine::Component* create = self.gameObject().getComponent("SlimeCreate");
+  return create && engine::callOperation(*create, operation);
+}
+}  // namespace
+
 void PhotoSlimes::OnGreenscreenCancel() {
   Slimer* s = S();
   if (!s) return;
   Show(Obj(*s, s->GreenScreenOnboardPanel), false);
   if (onCreateStart)
     onCreateStart();
-  else
+  else if (!CallCreateWorkflow(*this, "OnCreateStart"))
     engine::log::info("PhotoSlimes: the create workflow's start is not wired yet");
 }
 
@@ -133,6 +142,7 @@ void PhotoSlimes::SetGreenscreen(std::shared_ptr<engine::Texture> texture) {
       onCreateCancel();
       return;
     }
+    if (CallCreateWorkflow(*this, "OnCreateCancel")) return;
     // The workflow's cancel: its panels closed, the selection screen and the menu shown.
     s->InCreateSlime = false;
     s->gameObject().transform().setLocalScale({1, 1, 1});

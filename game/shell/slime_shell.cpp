@@ -225,6 +225,7 @@ engine::ui::Button* ShownButton(GameObject* panel, const char* name) {
 }  // namespace
 
 void SlimeShell::HidePanel(engine::ObjectId panel) { shell::Show(scene(), panel, false); }
+void SlimeShell::ShowPanel(engine::ObjectId panel) { shell::Show(scene(), panel, true); }
 
 void SlimeShell::OnBack() {
   Slimer* s = S();
@@ -265,6 +266,7 @@ void SlimeShell::describe(engine::ComponentInfo& info) {
       .operation("SetRateResult", &SlimeShell::SetRateResult)
       .operation("SetRateDoneActivation", &SlimeShell::SetRateDoneActivation)
       .operation("HidePanel", &SlimeShell::HidePanel)
+      .operation("ShowPanel", &SlimeShell::ShowPanel)
       .operation("OnBack", &SlimeShell::OnBack);
 }
 

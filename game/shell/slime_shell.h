@@ -45,6 +45,7 @@ class SlimeShell : public ShellComponent, public RatingDialog {
 
   /// Hides a panel (a dialog's plain close control).
   void HidePanel(engine::ObjectId panel);
+  void ShowPanel(engine::ObjectId panel);
   /// The back button: closes the topmost panel or dialog; on the play screen asks to quit.
   void OnBack();
 

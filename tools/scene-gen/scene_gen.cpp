@@ -499,7 +499,8 @@ Node menu() {
                   bind(kSlime, "SlimeShell", "PlayCurrentSlime")));
   card.add(button("MenuSlimesButton", at(0.5f, 1, -290, -560, 260, 230), Style::Soft, Shape::Tile, kIconApps, "Slimes",
                   bind(kSlime, "SlimeCollection", "ShowSlimeSelection")));
-  card.add(button("MenuCreateButton", at(0.5f, 1, 0, -560, 260, 230), Style::Soft, Shape::Tile, kIconBrush, "Create"));
+  card.add(button("MenuCreateButton", at(0.5f, 1, 0, -560, 260, 230), Style::Soft, Shape::Tile, kIconBrush, "Create",
+                  bind(kSlime, "SlimeCreate", "OnCreateStart")));
   card.add(button("ModesButton", at(0.5f, 1, 290, -560, 260, 230), Style::Soft, Shape::Tile, kIconCategory, "Modes",
                   bind("Canvas/MenuShell", "SlimeSelectionScript", "ShowModes")));
   // The footer bar slides with its animator.
@@ -508,7 +509,8 @@ Node menu() {
                     bind("Canvas/MenuShell", "MenuManager", "ManageFullScreen")));
   footer.add(button("MenuVideoButton", centre(-100, 0, 110, 110), Style::Plain, Shape::Icon, kIconVideoLibrary, "",
                     bind("Canvas/MenuShell", "MenuManager", "ShowVideoPage")));
-  footer.add(button("MenuShareButton", centre(100, 0, 110, 110), Style::Plain, Shape::Icon, kIconShare, ""));
+  footer.add(button("MenuShareButton", centre(100, 0, 110, 110), Style::Plain, Shape::Icon, kIconShare, "",
+                    bind(kSlime, "Slimer", "OnShowShare")));
   footer.add(button("MenuSettingsButton", centre(300, 0, 110, 110), Style::Plain, Shape::Icon, kIconSettings, "",
                     bind("Canvas/SettingsPanel", "SettingManager", "Show")));
   footer.comp("Animator",
@@ -839,7 +841,8 @@ Node slimeSelectPanel() {
   p.add(withInterstitial(button("SelectCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
                                 bind(kSlime, "SlimeCollection", "HideSlimeSelection"))));
   p.add(banner("SelectBanner", true));
-  p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, ""));
+  p.add(button("PhotoListButton", at(1, 1, -110, -110, 136, 136), Style::Plain, Shape::Icon, kIconImage, "",
+               bindArg(kSlime, "SlimeShell", "ShowPanel", {{"ref", "Canvas/SlimeSelectPanel/PhotoPage"}})));
   {
     Node train = button("TrainSlimeButton", at(1, 1, -270, -110, 136, 136), Style::Plain, Shape::Icon, kIconLockOpen, "",
                         bind(kSlime, "SlimeCollection", "OnTrainSlimeAvailableClick"));
@@ -877,7 +880,8 @@ Node slimeSelectPanel() {
   photos.add(label("PhotoTitle", at(0, 1, 210, -110, 520, 100, 0, 0.5f), "Photo slimes", {.size = 58, .bold = true, .align = "Left", .wrap = false}));
   photos.add(icon("PhotoEmptyIcon", centre(0, 120, 200, 200), kIconImage, 160, kOutline));
   photos.add(label("PhotoEmptyText", centre(0, -40, 800, 120), "Photo slimes you make show up here", {.size = 40, .color = kInkSoft}));
-  photos.add(button("PhotoCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, ""));
+  photos.add(button("PhotoCloseButton", at(0, 1, 110, -110, 136, 136), Style::Plain, Shape::Icon, kIconArrowBack, "",
+                    bindArg(kSlime, "SlimeShell", "HidePanel", {{"ref", "Canvas/SlimeSelectPanel/PhotoPage"}})));
   Node pscroll("PhotoScroll", {0, 0, 1, 1, 0.5f, 1, 0, -220, 0, -220});
   pscroll.comp("ScrollView", {{"content", {{"ref", "./PhotoGrid"}}}, {"vertical", true}});
   Node pgrid("PhotoGrid", {0, 1, 1, 1, 0.5f, 1, 0, 0, 0, 400});

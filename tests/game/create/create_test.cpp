@@ -16,12 +16,27 @@ namespace {
 
 using testing::CreateScene;
 
-// The script with another label typed in the label field.
+// The script begins as a new player's run does: the first start (first-start.jsonl: consent, the
+// demo, the menu), then 10 idle frames and a tap on the menu's Play with 30 more. The fixture
+// starts in play already, so those lines are left out.
+size_t LaunchStepLines() {
+  std::ifstream in(SLIME_SOURCE_DIR "/content/scripts/first-start.jsonl");
+  size_t n = 0;
+  for (std::string line; std::getline(in, line);) ++n;
+  return n + 10 + 33;
+}
+
+// The script's play-scene part, with another label typed in the label field.
 std::filesystem::path ScriptWithLabel(const std::filesystem::path& folder, const std::string& label) {
   std::ifstream in(SLIME_SOURCE_DIR "/content/scripts/create-classic.jsonl");
   const std::filesystem::path out = folder / "script.jsonl";
   std::ofstream o(out);
+  size_t skip = LaunchStepLines();
   for (std::string line; std::getline(in, line);) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
     if (line == R"({"text": "Mia"})") line = nlohmann::json{{"text", label}}.dump();
     o << line << "\n";
   }
@@ -39,8 +54,7 @@ TEST_P(CreateClassicScript, MakesSavesListsAndPlaysTheSlime) {
   CreateScene p;
   ASSERT_TRUE(p.Load());
   const std::string label = GetParam().label;
-  p.PlayScript(label == "Mia" ? std::filesystem::path(SLIME_SOURCE_DIR "/content/scripts/create-classic.jsonl")
-                              : ScriptWithLabel(p.data, label));
+  p.PlayScript(ScriptWithLabel(p.data, label));
 
   // One slime file and its icon, named after the label.
   const auto files = p.SlimeFiles();

@@ -355,19 +355,7 @@ TEST(Rating, FeedbackFrameRateBands) {
 // Controls whose operations belong to work not built yet, by a part of their path, with what they
 // wait for; and the grid's entry templates, whose copies the grid wires.
 const std::vector<std::pair<std::string, std::string>> kNotBuiltYet = {
-    {"/CreatePanel/", "the create workflow"},
-    {"/CreateSlimeButton:", "the create workflow"},
-    {"/MenuCreateButton:", "the create workflow"},
-    {"/CreateButton(Clone):", "the create workflow"},
-    {"/PhotoListButton:", "photo textures"},
-    {"/PhotoPage/", "photo textures"},
-    {"/GreenScreenOnboardPanel/", "photo textures"},
-    {"/GamesPanel/", "photo textures"},
-    {"the create workflow's start", "the create workflow (a photo slime starts it)"},
     {"/PhotoPickerPanel/PickerEntry:", "photo picker entry template: the picker wires each copy"},
-    {"/RecButton:", "recording and sharing"},
-    {"/MenuShareButton:", "recording and sharing"},
-    {"/SharePanel/", "recording and sharing"},
     {"/SlimeSelectPanel/Templates/", "entry templates: the grid wires each copy"},
 };
 
