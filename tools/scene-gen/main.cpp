@@ -9,11 +9,26 @@
 
 namespace {
 
+// Written beside the target and renamed over it once closed and checked, so an interrupted run
+// leaves the committed file as it was.
 bool write(const std::filesystem::path& file, const scenegen::Json& j) {
-  std::ofstream out(file, std::ios::binary);
-  out << scenegen::fileText(j);
-  if (!out) {
-    std::fprintf(stderr, "slime-scene-gen: cannot write %s\n", file.string().c_str());
+  std::filesystem::path temp = file;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary);
+    out << scenegen::fileText(j);
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "slime-scene-gen: cannot write %s\n", temp.string().c_str());
+      std::filesystem::remove(temp);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, file, ec);
+  if (ec) {
+    std::fprintf(stderr, "slime-scene-gen: cannot replace %s: %s\n", file.string().c_str(), ec.message().c_str());
+    std::filesystem::remove(temp, ec);
     return false;
   }
   std::printf("%s\n", file.string().c_str());
