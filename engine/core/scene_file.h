@@ -37,7 +37,7 @@ class Engine;
 class Scene;
 
 /// Outcome of a load: ok, or the reason.
-struct LoadResult {
+struct [[nodiscard]] LoadResult {
   bool ok = false;
   std::string error;  // "<file>: object 'A/B': component 'C': field 'f': expected a number"
   explicit operator bool() const { return ok; }

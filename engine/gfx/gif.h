@@ -31,7 +31,7 @@ struct GifOptions {
 
 /// The bytes of an animated GIF89a of equally sized frames, looping forever, or the reason it
 /// could not be made. Each frame keeps the options' delay unless `delays` gives its own.
-struct GifBytes {
+struct [[nodiscard]] GifBytes {
   std::optional<std::string> bytes;
   std::string error;  ///< empty on success
   explicit operator bool() const { return bytes.has_value(); }
@@ -40,7 +40,7 @@ GifBytes encodeGif(std::span<const Image> frames, const GifOptions& options = {}
                    std::span<const int> delays = {});
 
 /// Encodes and writes the file atomically; an error names the file and the reason.
-struct GifFileResult {
+struct [[nodiscard]] GifFileResult {
   bool ok = false;
   std::string error;
   explicit operator bool() const { return ok; }

@@ -13,7 +13,7 @@
 namespace engine {
 
 /// A decoded photo, or the reason there is none (a sentence to show the player).
-struct DecodedPhoto {
+struct [[nodiscard]] DecodedPhoto {
   std::optional<Image> image;
   std::string error;  // empty on success
   explicit operator bool() const { return image.has_value(); }

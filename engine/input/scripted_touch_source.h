@@ -14,7 +14,7 @@ namespace engine {
 class ScriptedTouchSource;
 
 /// The outcome of reading a touch script: a source, or an error naming the line.
-struct TouchScriptResult {
+struct [[nodiscard]] TouchScriptResult {
   std::unique_ptr<ScriptedTouchSource> source;  ///< null on error
   std::string error;                            ///< "touch script 'NAME' line N: ..." on error
   int line = 0;                                 ///< 1-based line of the error, 0 when none (or the file)

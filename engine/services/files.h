@@ -10,7 +10,7 @@
 namespace engine {
 
 /// Outcome of a file operation: ok, or the reason it failed.
-struct FileStatus {
+struct [[nodiscard]] FileStatus {
   bool ok = true;
   std::string error;  // empty when ok
   explicit operator bool() const { return ok; }
@@ -19,7 +19,7 @@ struct FileStatus {
 };
 
 /// The bytes of a whole file, or the reason they could not be read.
-struct FileBytes {
+struct [[nodiscard]] FileBytes {
   bool ok = false;
   std::string bytes;  // the file's contents when ok
   std::string error;  // empty when ok

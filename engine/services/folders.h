@@ -28,7 +28,7 @@ struct Folders {
 };
 
 /// Folders, or the reason the data folder is unusable.
-struct FoldersResult {
+struct [[nodiscard]] FoldersResult {
   std::optional<Folders> folders;
   std::string error;  // empty on success
   explicit operator bool() const { return folders.has_value(); }

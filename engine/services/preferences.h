@@ -28,7 +28,7 @@ struct PreferencesOptions {
 class Preferences;
 
 /// A store, or the reason its file could not be opened.
-struct PreferencesOpenResult {
+struct [[nodiscard]] PreferencesOpenResult {
   std::unique_ptr<Preferences> store;
   std::string error;     // empty on success
   bool damaged = false;  // the file is there but is not a readable store

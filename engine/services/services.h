@@ -368,7 +368,7 @@ enum class StoreStart {
 };
 
 /// What installFileServices found; true when the preferences live in their file.
-struct FileServicesResult {
+struct [[nodiscard]] FileServicesResult {
   StoreStart start = StoreStart::Opened;
   std::filesystem::path setAside;  // where the damaged file now is (ReplacedDamaged)
   std::string error;               // why the store is in memory (InMemory)

@@ -301,7 +301,8 @@ void ResetApp() {
       break;
     }
   }
-  engine::ensureFolder(folders.temp);
+  if (auto made = engine::ensureFolder(folders.temp); !made)
+    engine::log::warning("Unable to recreate the temporary folder: " + made.error);
 }
 
 }  // namespace GameUtils

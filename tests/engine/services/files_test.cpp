@@ -60,7 +60,8 @@ TEST(AtomicWrite, KilledWriterLeavesOldOrNewFileNeverAMix) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0;; ++i) writeFileAtomic(file, i % 2 ? a : b);
+      // Killed mid-write by the parent; only the file left behind is checked.
+      for (int i = 0;; ++i) (void)writeFileAtomic(file, i % 2 ? a : b);
     }
     ::usleep(static_cast<useconds_t>(3000 + round * 7000));
     ::kill(child, SIGKILL);
