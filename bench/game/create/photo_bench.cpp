@@ -122,8 +122,13 @@ void BM_PickerFirstScreenOf200Photos(benchmark::State& state) {
   const auto& jpeg = PhoneJpeg();
   for (int i = 0; i < 200; ++i) {
     const fs::path f = folder / ("IMG_" + std::to_string(1000 + i) + ".jpg");
-    if (!fs::exists(f))
-      engine::writeFileAtomic(f, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    if (fs::exists(f)) continue;
+    const auto written =
+        engine::writeFileAtomic(f, std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
+    if (!written) {
+      state.SkipWithError(("cannot write the test photos: " + written.error).c_str());
+      return;
+    }
   }
   constexpr int kFirstScreen = 12;  // three columns, four rows
   double open = 0, first = 0, longest = 0, longestCpu = 0;
