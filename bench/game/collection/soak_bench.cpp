@@ -107,11 +107,12 @@ void BM_Soak(benchmark::State& state) {
     long nonFinite = 0;
     double firstSwitchMb = 0;
     std::size_t next = 0;
+    int switches = 0;
     for (int frame = 1; frame <= frames; ++frame) {
       p.FrameWith(fingers.Next());
       nonFinite += NonFinite(p.S());
       if (frame % kFramesPerSlime == 0) {
-        p.C().ChangeSlime(names[next++ % names.size()]);
+        switches += p.C().ChangeSlime(names[next++ % names.size()]) ? 1 : 0;
         p.Frame();
         if (firstSwitchMb == 0) firstSwitchMb = ResidentMegabytes();
       }
@@ -125,6 +126,7 @@ void BM_Soak(benchmark::State& state) {
     for (const auto& [text, count] : kinds) label += fmt::format("[{}x {}] ", count, text);
     state.SetLabel(label);
 
+    state.counters["switches"] = switches;
     state.counters["nan_positions"] = double(nonFinite);
     state.counters["warnings"] = double(warnings);
     state.counters["rss_first_switch_MB"] = firstSwitchMb;
