@@ -50,12 +50,21 @@ struct Reader {
   }
 };
 
-// A file store of its own per process, removed with its journal files before each input.
+// A file store of its own per process, removed with its journal files before each input; kept
+// in memory-backed /dev/shm where there is one (a disk makes each run dozens of times slower).
 const std::filesystem::path& storeFile() {
   static const std::filesystem::path file = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "slime-fuzz-prefs-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "slime-fuzz-prefs-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
-    return std::filesystem::path(pattern) / "prefs.sqlite";
+    static const std::filesystem::path folder = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+    return folder / "prefs.sqlite";
   }();
   return file;
 }
