@@ -200,10 +200,10 @@ TEST_F(Events, TheWheelScrollsTheViewUnderThePointerUnlessSomethingCoversIt) {
   load(canvasScene(box("View", 540, 960, 800, 400, R"({"type":"ScrollView","fields":{"content":{"ref":"./Content"}}})",
                        R"({"name":"Content","components":[{"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"sizeDelta":[0,2000]}}],
                            "children":[)" + box("Item", 400, 1900, 300, 150, kButton) + "]}") +
-                   "," + box("Cover", 840, 960, 400, 400, R"({"type":"Image"})")));
+                   "," + box("Cover", 840, 960, 400, 400, R"({"type":"Image","fields":{"raycastTarget":true}})")));
   auto* content = get<RectTransform>("Canvas/View/Content");
   auto wheel = [&](Vec2 at, float dy) {
-    touches.setWheel({{at, {0, dy}}});
+    touches.setWheel({engine::WheelEvent{.position = at, .delta = {0, dy}}});
     frame();
     touches.setWheel({});
   };
