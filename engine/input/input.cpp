@@ -8,6 +8,7 @@ void Input::update(float dt) {
 
 void Input::apply(const InputFrame& frame, float dt) {
   touches_.beginFrame(frame.touches, dt);
+  touches_.setWheel(frame.wheel);
   keyboard_.beginFrame(frame.keys);
   if (frame.acceleration) acceleration_ = *frame.acceleration;
   text_ = frame.text;

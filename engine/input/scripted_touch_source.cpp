@@ -107,6 +107,25 @@ TouchEvent readTouch(const json& t, ScriptState& state, std::set<int>& liftedThi
   return e;
 }
 
+WheelEvent readWheel(const json& w) {
+  if (!w.is_object()) throw LineError{"\"wheel\" must be an object"};
+  for (auto it = w.begin(); it != w.end(); ++it) {
+    const std::string& k = it.key();
+    if (k != "x" && k != "y" && k != "dx" && k != "dy") throw LineError{fmt::format("unknown wheel field \"{}\"", k)};
+  }
+  WheelEvent e;
+  std::string why;
+  bool hasX = readNumber(w, "x", e.position.x, why);
+  if (why.empty()) {
+    bool hasY = readNumber(w, "y", e.position.y, why);
+    if (why.empty() && !(hasX && hasY)) why = "a wheel turn needs \"x\" and \"y\"";
+  }
+  if (why.empty()) readNumber(w, "dx", e.delta.x, why);
+  if (why.empty()) readNumber(w, "dy", e.delta.y, why);
+  if (!why.empty()) throw LineError{why};
+  return e;
+}
+
 InputFrame readLine(const json& j, ScriptState& state) {
   if (!j.is_object()) throw LineError{"a line must be a JSON object"};
   InputFrame frame;
@@ -128,6 +147,8 @@ InputFrame readLine(const json& j, ScriptState& state) {
       hasKeys = true;
     } else if (k == "pressed") {
       pressed = readNames(v, "pressed");
+    } else if (k == "wheel") {
+      frame.wheel.push_back(readWheel(v));
     } else if (k == "text") {
       if (!v.is_string()) throw LineError{"\"text\" must be a string"};
       frame.text = v.get<std::string>();

@@ -151,6 +151,14 @@ void SdlTouchSource::handleEvent(const SDL_Event& e) {
       if (mouseIndex_ >= 0) emit(mouseIndex_, TouchPhase::Moved, mousePos_);
       if (mirrorIndex_ >= 0) emit(mirrorIndex_, TouchPhase::Moved, mirrored(mousePos_));
       break;
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+      readMetrics(e.wheel.windowID);
+      const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      pending_.wheel.push_back({fromWindowPoint(float(e.wheel.mouseX), float(e.wheel.mouseY)),
+                                Vec2{e.wheel.preciseX, e.wheel.preciseY} * flip});
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -94,6 +94,7 @@ Vec3 TouchInput::screenToScene(Vec2 screen, float distance) const {
 void TouchInput::clear() {
   touches_.clear();
   liftNextFrame_.clear();
+  wheel_.clear();
 }
 
 }  // namespace engine

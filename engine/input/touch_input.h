@@ -12,6 +12,7 @@
 
 #include "common/math.h"
 #include "engine/input/touch.h"
+#include "engine/input/touch_source.h"
 
 namespace engine {
 
@@ -28,6 +29,10 @@ class TouchInput {
   const std::vector<Touch>& touches() const { return touches_; }
   /// The touch with this index (the held one when a lifted touch shares it this frame), or nullptr.
   const Touch* find(int index) const;
+
+  /// This frame's wheel turns (set by Input each frame).
+  void setWheel(std::vector<WheelEvent> wheel) { wheel_ = std::move(wheel); }
+  const std::vector<WheelEvent>& wheel() const { return wheel_; }
 
   /// Flags a touch as started over the interface (the UI toolkit calls this when it begins on an element).
   void setStartedOverUI(int index);
@@ -49,6 +54,7 @@ class TouchInput {
 
   std::vector<Touch> touches_;
   std::vector<int> liftNextFrame_;  // went down and up in the same frame
+  std::vector<WheelEvent> wheel_;
   ScreenToScene screenToScene_;
   mutable bool warnedNoConversion_ = false;
 };

@@ -15,10 +15,17 @@ struct KeyEvent {
   bool down = true;
 };
 
+/// A turn of the mouse wheel (or a two-finger trackpad scroll) over a screen point.
+struct WheelEvent {
+  Vec2 position;  ///< pointer position, pixels, origin bottom-left, y up
+  Vec2 delta;     ///< notches; y > 0 scrolls toward the top, x > 0 toward the right
+};
+
 /// Everything a source gathered for one frame, in the order it happened.
 struct InputFrame {
   std::vector<TouchEvent> touches;   ///< touch changes in order; an index may go down and up in one frame
   std::vector<KeyEvent> keys;        ///< key changes in order
+  std::vector<WheelEvent> wheel;     ///< wheel turns in order
   std::optional<Vec3> acceleration;  ///< new accelerometer reading in g; none: unchanged
   std::string text;                  ///< UTF-8 text typed this frame (for input fields)
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <system_error>
@@ -240,6 +241,27 @@ FileStatus ensureFolder(const fs::path& folder) {
   if (!fs::is_directory(folder, ec))
     return FileStatus::failure(fmt::format("{} exists and is not a folder", folder.string()));
   return FileStatus::success();
+}
+
+int removeStaleTempFiles(const fs::path& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    // ".<name>.tmp.<pid>.<n>", the writer's process id before the counter.
+    const std::string name = it->path().filename().string();
+    const size_t mark = name.rfind(".tmp.");
+    if (name.empty() || name[0] != '.' || mark == std::string::npos) continue;
+    const std::string tail = name.substr(mark + 5);
+    const size_t dot = tail.find('.');
+    if (dot == std::string::npos || dot == 0) continue;
+    const std::string pidText = tail.substr(0, dot);
+    if (!std::all_of(pidText.begin(), pidText.end(), ::isdigit) || pidText.size() > 9) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+    if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;  // its writer may still run
+    std::error_code rm;
+    if (it->is_regular_file(rm) && fs::remove(it->path(), rm)) ++removed;
+  }
+  return removed;
 }
 
 FileStatus ensureOutputFolder(const fs::path& folder) {

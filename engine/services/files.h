@@ -56,6 +56,10 @@ std::vector<std::filesystem::path> listFiles(const std::filesystem::path& folder
 /// Creates the folder and its parents when missing; fails when the path is not a folder.
 FileStatus ensureFolder(const std::filesystem::path& folder);
 
+/// Removes the temporary files that writers killed mid-write left directly in the folder (those of
+/// writeFileAtomic and tempFileFor whose process is gone); returns how many.
+int removeStaleTempFiles(const std::filesystem::path& folder);
+
 /// Makes a missing output folder, but only below a folder that exists and is writable, and never
 /// directly at the root: a mistyped output path fails with its reason instead of spreading folders.
 FileStatus ensureOutputFolder(const std::filesystem::path& folder);

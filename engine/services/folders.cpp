@@ -103,6 +103,10 @@ FoldersResult resolveFolders(const FolderOptions& options) {
   if (FileStatus s = writeFileAtomic(probe, "ok"); !s)
     f.notWritable = fmt::format("the data folder {} cannot be written: {}", f.data.string(), s.error);
   fs::remove(probe, ec);
+  // A run killed mid-write leaves its temporary file beside the target; the next start tidies up.
+  for (const fs::path& folder : {f.data, f.data / "Slimes", f.data / "Icons", f.data / "Textures", f.temp})
+    if (int n = removeStaleTempFiles(folder); n > 0)
+      log::infof("Removed {} temporary file(s) left in {} by an interrupted run", n, folder.string());
   if (FileStatus s = ensureFolder(f.temp); !s && (f.notWritable.empty() || fs::exists(f.temp, ec))) {
     result.error = fmt::format("the temporary folder {} cannot be created: {}", f.temp.string(), s.error);
     return result;

@@ -426,6 +426,16 @@ void ScrollView::endDrag(const PointerEvent&) {
   if (!inertia) velocity_ = {};
 }
 
+void ScrollView::scroll(Vec2 notches) {
+  RectTransform* c = contentRect();
+  if (!c || dragging_) return;
+  velocity_ = {};
+  if (vertical) c->anchoredPosition.y -= notches.y * wheelStep;
+  if (horizontal) c->anchoredPosition.x -= (vertical ? notches.x : notches.x + notches.y) * wheelStep;
+  clampContent();
+  scene().requestRedraw();
+}
+
 void ScrollView::step(float dt) {
   RectTransform* c = contentRect();
   if (!c || dragging_) return;
@@ -466,6 +476,7 @@ void ScrollView::describe(ComponentInfo& info) {
       .field("inertia", &ScrollView::inertia)
       .field("decelerationRate", &ScrollView::decelerationRate)
       .field("dragThreshold", &ScrollView::dragThreshold)
+      .field("wheelStep", &ScrollView::wheelStep)
       .field("clipContent", &ScrollView::clipContent)
       .field("onValueChanged", &ScrollView::onValueChanged)
       .operation("StopMovement", &ScrollView::stopMovement);

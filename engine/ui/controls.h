@@ -193,6 +193,7 @@ class ScrollView : public Component {
   bool inertia = true;
   float decelerationRate = 0.135f;  // velocity kept after one second
   float dragThreshold = 12;         // pixels before a press inside becomes a drag
+  float wheelStep = 60;             // reference units the content moves per wheel notch
   bool clipContent = true;          // scissor the content to the view's rectangle
   /// Called when the content moved, with the position as a scroll bar reports it (x 0 at the
   /// left edge, y 1 with the top edge shown and 0 at the bottom), passValue bindings as a Vec2.
@@ -211,6 +212,9 @@ class ScrollView : public Component {
   void beginDrag(const PointerEvent& e);
   void drag(const PointerEvent& e);
   void endDrag(const PointerEvent& e);
+  /// Moves the content by wheel notches (y > 0 toward the top; a horizontal-only view takes
+  /// y as well), clamped to its edges.
+  void scroll(Vec2 notches);
   /// Inertia and clamping; run every frame.
   void update() override;
   /// Advances inertia by dt seconds (update uses the frame time).

@@ -182,6 +182,10 @@ void EventSystem::process(TouchInput& touches, const Keyboard& keys, std::string
       pointerUp(p, t.position);
     }
   }
+  // A wheel turn scrolls the scroll view nearest above the top-most target under the pointer
+  // (a dialog's backdrop has none, so it keeps the wheel from the screen behind it).
+  for (const WheelEvent& w : touches.wheel())
+    if (auto* sv = inParents<ScrollView>(raycast(s, w.position))) sv->scroll(w.delta);
   for (GameObject* root : s.roots())
     for (InputField* f : root->getComponentsInChildren<InputField>())
       if (f->isFocused()) f->processKeys(keys, typedText);

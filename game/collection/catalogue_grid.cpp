@@ -200,6 +200,34 @@ engine::Sequence CatalogueGrid::MoveRectTransformToAnchoredPos(ObjectId panel, e
   }
 }
 
+namespace {
+
+// The bottom padding ChangeCategory subtracts when it slides a header up.
+float SlidePadding(const GameObject& grid) {
+  if (auto* v = grid.getComponent<engine::ui::VerticalLayoutGroup>()) return std::trunc(v->padding.bottom);
+  if (auto* g = grid.getComponent<engine::ui::GridLayoutGroup>()) return std::trunc(g->padding.bottom);
+  return 0;
+}
+
+}  // namespace
+
+std::string CatalogueGrid::CategoryInView(const engine::Scene& sc, ObjectId gridId) const {
+  GameObject* g = Obj(sc, gridId);
+  auto* gr = g ? g->getComponent<engine::ui::RectTransform>() : nullptr;
+  if (!gr) return {};
+  const float pad = SlidePadding(*g);
+  std::string first, reached;
+  float firstSlide = 0, reachedSlide = 0;
+  for (const auto& [title, id] : categories) {
+    GameObject* h = Obj(sc, id);
+    if (!h) continue;
+    const float slide = -pad - h->transform().localPosition().y;  // where ChangeCategory puts the grid
+    if (first.empty() || slide < firstSlide) first = title, firstSlide = slide;
+    if (gr->anchoredPosition.y >= slide - 1 && (reached.empty() || slide > reachedSlide)) reached = title, reachedSlide = slide;
+  }
+  return reached.empty() ? first : reached;
+}
+
 void CatalogueGrid::ChangeCategory(engine::Component& owner, ObjectId gridId, const std::string& category) const {
   engine::Scene& sc = owner.scene();
   const auto it = categories.find(Lower(category));
@@ -214,11 +242,7 @@ void CatalogueGrid::ChangeCategory(engine::Component& owner, ObjectId gridId, co
     engine::log::error("OnChangeCategory: \"SlimeGrid\" has no rectangle");
     return;
   }
-  float pad = 0;
-  if (auto* v = g->getComponent<engine::ui::VerticalLayoutGroup>())
-    pad = std::trunc(v->padding.bottom);
-  else if (auto* gl = g->getComponent<engine::ui::GridLayoutGroup>())
-    pad = std::trunc(gl->padding.bottom);
+  const float pad = SlidePadding(*g);
   const float y = h->transform().localPosition().y;
   const Vec2 target{gr->anchoredPosition.x, -pad - y};
   const float height = gr->height();

@@ -42,6 +42,9 @@ class CatalogueGrid {
   void RefreshDisplayStates(int credits) const;
   /// Slides the main grid to the header of the category (any letter case); the slide runs on owner.
   void ChangeCategory(engine::Component& owner, engine::ObjectId grid, const std::string& category) const;
+  /// The category (lower-case title) whose section is in view: the last one the grid has been
+  /// scrolled to (as far as ChangeCategory slides it), else the first; empty without headers.
+  std::string CategoryInView(const engine::Scene& scene, engine::ObjectId grid) const;
   /// Slides a rectangle to an anchored position over `duration` seconds of game time.
   static engine::Sequence MoveRectTransformToAnchoredPos(engine::ObjectId panel, engine::Scene& scene, Vec2 target,
                                                          float duration);

@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/services/folders.h"
+#include "engine/ui/graphics.h"
 #include "game/ads/placements.h"
 #include "game/collection/authoring_save.h"
 #include "game/collection/catalogue.h"
@@ -93,6 +94,25 @@ void SlimeCollection::update() {
   const bool shown = panel && panel->activeInHierarchy();
   if (shown && !selectShown_) RefreshDisplayStates();
   selectShown_ = shown;
+  if (shown) HighlightActiveChip(*s);
+}
+
+void SlimeCollection::HighlightActiveChip(const Slimer& s) {
+  const std::string active = grid.CategoryInView(scene(), s.SlimeGrid);
+  GameObject* row = collection::Obj(scene(), s.SelectionRow);
+  if (active == activeChip_ || !row) return;
+  activeChip_ = active;
+  for (GameObject* chip : row->children()) {
+    auto* plate = chip->getComponent<engine::ui::Image>();
+    GameObject* labelObject = chip->findChild("Label");
+    auto* label = labelObject ? labelObject->getComponent<engine::ui::Text>() : nullptr;
+    if (!plate || !label) continue;
+    auto [it, first] = chipColors_.try_emplace(chip->id(), plate->color, label->color);
+    const bool on = collection::Lower(label->text) == active;
+    plate->color = on ? it->second.second : it->second.first;
+    label->color = on ? it->second.first : it->second.second;
+  }
+  scene().requestRedraw();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common/math.h"
@@ -149,7 +151,11 @@ class SlimeCollection : public engine::Component, public Catalogue, public Walle
   void Join(GameContext& c);
   /// Calls fn on this collection later (a button), if it still exists then.
   std::function<void()> Later(std::function<void(SlimeCollection&)> fn) const;
+  /// Shows the chip of the category in view with its colours swapped (fill and ink).
+  void HighlightActiveChip(const Slimer& s);
   bool selectShown_ = false;  // SlimeSelectPanel was on screen at the last update
+  std::string activeChip_;    // lower-case category whose chip is highlighted
+  std::unordered_map<engine::ObjectId, std::pair<ColorRGBA, ColorRGBA>> chipColors_;  // chip -> fill, ink
   bool creditShown_ = false;  // the balance was written to CreditText
 };
 

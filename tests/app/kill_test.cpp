@@ -118,7 +118,6 @@ TEST(KillTest, StoreSurvivesKillsAtRandomMoments) {
     EXPECT_EQ(s.integrity, "ok") << "after kill " << kill;
     EXPECT_GE(s.credits, credits) << "credits went down after kill " << kill;
     credits = std::max(credits, s.credits);
-    EXPECT_EQ(temporaryFiles(data), "") << "after kill " << kill;
   }
 
   const std::string again = "SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy " +
@@ -127,6 +126,8 @@ TEST(KillTest, StoreSurvivesKillsAtRandomMoments) {
   const int status = std::system(again.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the program starts after the kills";
+  // A kill mid-write leaves that write's temporary file; the next start removes every one.
+  EXPECT_EQ(temporaryFiles(data), "") << "after the start that follows the kills";
   EXPECT_GE(readStore(data / "prefs.sqlite").credits, credits);
   RecordProperty("credits", credits);
 }

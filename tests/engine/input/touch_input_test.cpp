@@ -197,6 +197,16 @@ TEST(Input, AccelerometerIsSteadyUntilTheScriptSetsItAndTextLastsOneFrame) {
   EXPECT_EQ(run.input.acceleration(), (Vec3{0.5f, -3, 0}));
 }
 
+TEST(TouchScript, WheelTurnsLastOneFrame) {
+  ScriptRun run(R"({"wheel":{"x":270,"y":480,"dy":-2.5}}
+{})");
+  const auto& wheel = run.step().wheel();
+  ASSERT_EQ(wheel.size(), 1u);
+  EXPECT_EQ(wheel[0].position, (Vec2{270, 480}));
+  EXPECT_EQ(wheel[0].delta, (Vec2{0, -2.5f}));
+  EXPECT_TRUE(run.step().wheel().empty());
+}
+
 TEST(TouchScript, ErrorsNameTheLine) {
   struct Case {
     const char* script;
@@ -216,6 +226,10 @@ TEST(TouchScript, ErrorsNameTheLine) {
       {R"({"keys":"Tab"})", 1, "\"keys\" must be an array"},
       {"[1,2]", 1, "must be a JSON object"},
       {R"({"touches":[{"index":99,"phase":"down","x":1,"y":1}]})", 1, "index 99"},
+      {R"({"wheel":{"dy":1}})", 1, "wheel turn needs \"x\" and \"y\""},
+      {R"({"wheel":{"x":1,"y":1,"dy":"up"}})", 1, "\"dy\" must be a number"},
+      {R"({"wheel":{"x":1,"y":1,"dz":1}})", 1, "unknown wheel field \"dz\""},
+      {R"({"wheel":[1,2]})", 1, "\"wheel\" must be an object"},
   };
   for (const Case& c : cases) {
     TouchScriptResult r = ScriptedTouchSource::parse(c.script, "s.jsonl");

@@ -181,5 +181,21 @@ TEST(AtomicWrite, WritesIntoDevicesAndFifosAndRefusesFolders) {
   EXPECT_TRUE(fs::is_directory(dir.path()));
 }
 
+TEST(StaleTempFiles, OnlyThoseOfGoneWritersAreRemoved) {
+  TempFolder dir;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string goneName = ".prefs.sqlite.tmp." + std::to_string(gone) + ".0";
+  const std::string mineName = ".icon.jpg.tmp." + std::to_string(::getpid()) + ".3";
+  for (const std::string& name : {goneName, mineName, std::string("slime.tmp.12.0"), std::string("notes.txt")})
+    ASSERT_TRUE(writeFileAtomic(dir / name, "x"));
+  EXPECT_EQ(removeStaleTempFiles(dir.path()), 1);
+  EXPECT_FALSE(fs::exists(dir / goneName));
+  EXPECT_TRUE(fs::exists(dir / mineName)) << "a running writer's file stays";
+  EXPECT_TRUE(fs::exists(dir / "slime.tmp.12.0")) << "not a temporary file's name";
+  EXPECT_TRUE(fs::exists(dir / "notes.txt"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -195,6 +195,29 @@ TEST_F(Events, ScrollViewDragsWithInertiaThatCanBeStopped) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(Events, TheWheelScrollsTheViewUnderThePointerUnlessSomethingCoversIt) {
+  // A 400-tall view over 2000-tall content; a panel covers the view's right half.
+  load(canvasScene(box("View", 540, 960, 800, 400, R"({"type":"ScrollView","fields":{"content":{"ref":"./Content"}}})",
+                       R"({"name":"Content","components":[{"type":"RectTransform","fields":{"anchorMin":[0,1],"anchorMax":[1,1],"pivot":[0.5,1],"sizeDelta":[0,2000]}}],
+                           "children":[)" + box("Item", 400, 1900, 300, 150, kButton) + "]}") +
+                   "," + box("Cover", 840, 960, 400, 400, R"({"type":"Image","fields":{"raycastTarget":true}})")));
+  auto* content = get<RectTransform>("Canvas/View/Content");
+  auto wheel = [&](Vec2 at, float dy) {
+    touches.setWheel({engine::WheelEvent{.position = at, .delta = {0, dy}}});
+    frame();
+    touches.setWheel({});
+  };
+  wheel({340, 1060}, -2);  // two notches down, over the item inside the view
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 120);
+  wheel({840, 960}, -2);   // over the cover: nothing scrolls
+  wheel({540, 1500}, -2);  // outside the view
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 120);
+  wheel({340, 1060}, 5);   // back up, stopped at the top edge
+  EXPECT_FLOAT_EQ(content->anchoredPosition.y, 0);
+  wheel({340, 1060}, -100);  // and at the bottom edge
+  EXPECT_NEAR(content->anchoredPosition.y, 1600, 1e-2f);
+}
+
 TEST_F(Events, InputFieldEditsAndCallsBothHandlers) {
   load(sceneWithTarget(box("Field", 540, 960, 800, 120,
                            R"({"type":"Image"},{"type":"InputField","fields":{"characterLimit":6,

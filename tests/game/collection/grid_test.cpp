@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/collection/catalogue.h"
+#include "game/collection/collection_util.h"
 #include "game/data/slime_storage.h"
 #include "grid_fixture.h"
 
@@ -210,6 +211,46 @@ TEST(SlimeGrid, CategoryJumpSlidesTheGridToTheHeader) {
     g.sc.resumeSequences(engine::FramePhase::Sequences);
   }
   EXPECT_EQ(rect->anchoredPosition.y, 880.f);
+}
+
+TEST(SlimeGrid, TheChipOfTheSectionInViewIsHighlighted) {
+  GridScene g;
+  g.WriteList("!Classic\nB\n!Fruity\nC\n");
+  g.coll->CreateSlimeList();
+  // A chip per section with the plate and ink the scene gives them.
+  const ColorRGBA plate{1, 1, 1, 1}, ink{0.5f, 0.4f, 0.9f, 1};
+  GameObject* row = g.Ui(g.selectPanel, "SelectionRow");
+  g.slimer->SelectionRow = row->id();
+  const std::vector<std::string> titles = {"My Slimes", "Classic", "Fruity"};
+  std::vector<GameObject*> chips;
+  for (const std::string& title : titles) {
+    GameObject* c = g.Ui(row, ("Category" + title).c_str());
+    c->addComponent<engine::ui::Image>()->color = plate;
+    auto* t = g.Ui(c, "Label")->addComponent<engine::ui::Text>();
+    t->text = title;
+    t->color = ink;
+    chips.push_back(c);
+  }
+  auto* rect = g.grid->getComponent<engine::ui::RectTransform>();
+  g.selectPanel->setActive(true);
+  // Sections placed by hand; pad 20: the category jump slides the grid up to 80, 980 and 1880.
+  for (int i = 0; i < 3; ++i)
+    g.sc.resolve(g.coll->categories.at(collection::Lower(titles[i])))->transform().setLocalPosition({0, -100.f - 900.f * i, 0});
+  struct Case {
+    float scrolled;
+    int inView;  // index in titles
+  };
+  for (Case c : {Case{0, 0}, Case{930, 0}, Case{980, 1}, Case{1400, 1}, Case{1879.5f, 2}, Case{2000, 2}, Case{10, 0}}) {
+    rect->anchoredPosition.y = c.scrolled;
+    EXPECT_EQ(g.coll->grid.CategoryInView(g.sc, g.grid->id()), collection::Lower(titles[c.inView])) << c.scrolled;
+    g.coll->update();
+    // The chip in view swaps its plate and ink; the others keep their own.
+    for (size_t i = 0; i < chips.size(); ++i) {
+      const bool on = int(i) == c.inView;
+      EXPECT_EQ(chips[i]->getComponent<engine::ui::Image>()->color, on ? ink : plate) << c.scrolled << " " << titles[i];
+      EXPECT_EQ(chips[i]->findChild("Label")->getComponent<engine::ui::Text>()->color, on ? plate : ink) << c.scrolled;
+    }
+  }
 }
 
 TEST(SlimeGrid, MoveRectTransformToAnchoredPosIsLinearInGameTime) {

@@ -1,6 +1,7 @@
 // The shell's components in the real scenes, headless: the launch scene's consent and hand-over,
 // the onboarding demo, the rating rules, no dead control, and the timed behaviours.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
 #include "game/play/slime_apply.h"
@@ -427,6 +429,40 @@ TEST(Settings, SoundButtonFlipsAndStoresAndTheCameraFitsKnownScreens) {
   };
   for (Case c : {Case{1080, 1920, 1.1f}, Case{1440, 1920, 1.04f}, Case{1080, 2160, 1.2f}, Case{1080, 1800, 4.5f}, Case{1000, 1000, 0}})
     EXPECT_EQ(game::MultiRez::SizeForRatio(game::MultiRez::RoundedRatio(c.w, c.h)), c.size) << c.w << "x" << c.h;
+}
+
+TEST(Settings, TheVideoNoticeClosesWithItsOkButtonWhicheverWayItCameUp) {
+  Scenes s;
+  s.prefs().setInt("DemoDone", 1);
+  s.load(1);
+  s.frames(3);
+  // A real tap at the button's centre, through the event system.
+  auto tapOk = [&] {
+    GameObject* ok = s.find("Canvas/VideoNotAvailable/NoticeOkButton");
+    ASSERT_NE(ok, nullptr);
+    const Vec2 at = ok->getComponent<engine::ui::RectTransform>()->screenRect().center();
+    s.frame({.touches = {{0, engine::TouchPhase::Down, at}}});
+    s.frame({.touches = {{0, engine::TouchPhase::Up, at}}});
+    s.frames(12);  // any leaving transition runs out
+  };
+  // From the settings panel, from the photo path's rewarded video, and from the ads' placement.
+  const std::vector<std::function<void()>> shows = {
+      [&] { s.eng.scene().findPath("Canvas/SettingsPanel")->getComponent<game::SettingManager>()->ShowVideoNotAvailable(); },
+      [&] {
+        for (GameObject* root : s.eng.scene().roots())
+          root->visit([](GameObject& o) {
+            if (auto* g = o.getComponent<game::GamesManager>()) g->RewardedAddOpenGallery();
+            return true;
+          });
+      },
+  };
+  for (size_t i = 0; i < shows.size(); ++i) {
+    shows[i]();
+    s.frames(12);
+    ASSERT_TRUE(s.shown("Canvas/VideoNotAvailable")) << i;
+    tapOk();
+    EXPECT_FALSE(s.shown("Canvas/VideoNotAvailable")) << i;
+  }
 }
 
 TEST(Settings, StoredChoicesAreAppliedAtStart) {
