@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/content/slimer_stub.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
@@ -45,20 +46,7 @@ std::string readText(const fs::path& p) {
   return s.str();
 }
 
-// Stands in for the slime controller: the canvas binds one of its operations.
-struct SlimerStub : engine::Component {
-  float physicsSpeed = 1;
-  void OnSquishChange(float v) { physicsSpeed = v; }
-  void OnShowShare() {}
-  void OnShareRecording(std::string) {}
-  void OnShareClose() {}
-  static void describe(engine::ComponentInfo& info) {
-    info.operation("OnSquishChange", &SlimerStub::OnSquishChange)
-        .operation("OnShowShare", &SlimerStub::OnShowShare)
-        .operation("OnShareRecording", &SlimerStub::OnShareRecording)
-        .operation("OnShareClose", &SlimerStub::OnShareClose);
-  }
-};
+using contenttest::SlimerStub;
 
 TEST(SceneContent, GeneratedFilesAreCurrent) {
   // Regenerate with tools/scene-gen/generate.sh after changing the generator.

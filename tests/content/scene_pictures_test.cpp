@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/content/slimer_stub.h"
 #include "engine/components/loaders.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -44,18 +45,7 @@ std::string readText(const fs::path& p) {
   return s.str();
 }
 
-struct SlimerStub : engine::Component {
-  void OnSquishChange(float) {}
-  void OnShowShare() {}
-  void OnShareRecording(std::string) {}
-  void OnShareClose() {}
-  static void describe(engine::ComponentInfo& info) {
-    info.operation("OnSquishChange", &SlimerStub::OnSquishChange)
-        .operation("OnShowShare", &SlimerStub::OnShowShare)
-        .operation("OnShareRecording", &SlimerStub::OnShareRecording)
-        .operation("OnShareClose", &SlimerStub::OnShareClose);
-  }
-};
+using contenttest::SlimerStub;
 
 // One picture per entry: the objects shown (parents first), with the play controls hidden when
 // the panel covers the whole screen.
