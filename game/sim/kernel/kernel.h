@@ -94,6 +94,13 @@ enum VertexFlag : uint8_t {
   kBubbleCentre = 4,   // centre of a sticky bubble: `childBubbles` holds its ring
 };
 
+/// Columns of one block of the touch pass.
+inline constexpr int kTouchBlock = 8;
+/// Bounds of one block of a row in x and y (the touch pass skips blocks out of a finger's reach).
+struct TouchBlock {
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
 /// A vertex as the spring sweep holds it: position and velocity padded to four lanes (the fourth
 /// stays 0), so each is one vector load and store.
 struct alignas(16) SweepNode {
@@ -115,6 +122,7 @@ struct BodyState {
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row
+  std::vector<TouchBlock> touchBlocks;         // scratch of the touch pass, per row and block
   bool isRefractionChanged = false;            // the last refraction pass ran with a level
   float currentPhysicsSpeed = 1.f;             // eases toward physicsSpeed; kept by rebuilds
   float physicsStrength = 1.f;                 // currentPhysicsSpeed^4 of the last step

@@ -11,14 +11,7 @@
 #include <cstring>
 
 #include "game/sim/kernel/kernel.h"
-
-// The sweep is built twice on x86-64 (AVX2 and the baseline) and the loader picks one for the
-// machine; the VEX forms only save register copies, the arithmetic is the same.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define SLIME_SWEEP_CLONES __attribute__((target_clones("avx2", "default"), flatten))
-#else
-#define SLIME_SWEEP_CLONES
-#endif
+#include "game/sim/kernel/passes.h"
 
 namespace sim {
 namespace {
@@ -164,6 +157,33 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
   f.write[i] = t;
 }
 
+// Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
+int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
+
+void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
+  for (int b = 0, x = 1; x < xmax - 1; ++b) {
+    TouchBlock t{row[x].x, row[x].x, row[x].y, row[x].y};
+    const int last = std::min(x + kTouchBlock, xmax - 1);
+    for (++x; x < last; ++x) {
+      const Vec3 v = row[x];
+      t.minX = v.x < t.minX ? v.x : t.minX;
+      t.maxX = v.x > t.maxX ? v.x : t.maxX;
+      t.minY = v.y < t.minY ? v.y : t.minY;
+      t.maxY = v.y > t.maxY ? v.y : t.maxY;
+    }
+    out[b] = t;
+  }
+}
+
+// Whether every vertex of the block is farther from `fp` than the reach (r2Max squared).
+// Rounding is monotone, so a vertex's squared distance is at least the bound's; a NaN vertex is
+// left out of the bounds, and the vertex test would only copy it as well.
+bool OutOfReach(const TouchBlock& t, Vec3 fp, float r2Max) {
+  const float gx = t.minX - fp.x > 0.f ? t.minX - fp.x : (fp.x - t.maxX > 0.f ? fp.x - t.maxX : 0.f);
+  const float gy = t.minY - fp.y > 0.f ? t.minY - fp.y : (fp.y - t.maxY > 0.f ? fp.y - t.maxY : 0.f);
+  return gx * gx + gy * gy > r2Max;
+}
+
 void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   if (touch.overInterface) return;
   if (!Finite(touch.prev) || !Finite(touch.cur)) return;  // a broken point moves nothing
@@ -207,8 +227,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   const int n = SubStepCount(len);
   const int y0 = delta.y > 0.f ? ymax - 2 : 1, y1 = delta.y > 0.f ? 0 : ymax - 1;
   const int dy = delta.y > 0.f ? -1 : 1;
-  const int x0 = delta.x > 0.f ? xmax - 2 : 1, x1 = delta.x > 0.f ? 0 : xmax - 1;
-  const int dx = delta.x > 0.f ? -1 : 1;
+  const int dx = delta.x > 0.f ? -1 : 1;  // columns right to left when the touch moves right
   // Rows whose every vertex lies farther than the reach in y only copy (no side effects), so
   // they are copied whole; the y bounds of each row come from the read buffer.
   float* rowMin = c.st.rowMinY.data();
@@ -238,11 +257,16 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   };
   // A row out of reach of every sub-step is copied once; its sub-steps would only copy it.
   uint8_t* touched = c.st.rowTouched.data();
+  const int blocks = TouchBlockCount(xmax);
   for (int y = 1; y < ymax - 1; ++y) {
     bool any = false;
     for (int s = 0; s < n && !any; ++s) any = !outOfReach(y, fps[s].y);
     touched[y] = any;
-    if (!any) copyRow(y);
+    if (any) {
+      BlockBounds(f.read + y * xmax, xmax, c.st.touchBlocks.data() + y * blocks);
+    } else {
+      copyRow(y);
+    }
   }
   for (int s = 0; s < n; ++s) {
     const Vec3 fp = fps[s];
@@ -252,7 +276,19 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
         copyRow(y);
         continue;
       }
-      for (int x = x0; x != x1; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+      // Blocks of the row out of reach only copy; the others go vertex by vertex, in the
+      // sub-step's direction (only vertices in reach have side effects, in the same order).
+      const TouchBlock* rowBlocks = c.st.touchBlocks.data() + y * blocks;
+      const int b0 = dx > 0 ? 0 : blocks - 1, b1 = dx > 0 ? blocks : -1;
+      for (int b = b0; b != b1; b += dx) {
+        const int first = 1 + b * kTouchBlock, last = std::min(first + kTouchBlock, xmax - 1);
+        if (OutOfReach(rowBlocks[b], fp, f.r2Max)) {
+          std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
+          continue;
+        }
+        const int xa = dx > 0 ? first : last - 1, xb = dx > 0 ? last : first - 1;
+        for (int x = xa; x != xb; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+      }
     }
   }
 }
@@ -361,13 +397,16 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
   c.result.movementTotal = total;
 }
 
-// Positions and velocities back from the sweep's nodes.
-void CopyOutNodes(StepCtx& c, const SweepNode* nodes) {
+// Positions and velocities back from the sweep's nodes; the positions also into the planes
+// that the normal pass reads.
+void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& planes) {
   Vec3* w = c.st.pos[c.st.write].data();
   Vec3* v = c.st.velocity.data();
   for (int i = 0; i < c.s.vertexCount; ++i) {
-    w[i] = {nodes[i].p[0], nodes[i].p[1], nodes[i].p[2]};
-    v[i] = {nodes[i].v[0], nodes[i].v[1], nodes[i].v[2]};
+    const SweepNode& n = nodes[i];
+    w[i] = {n.p[0], n.p[1], n.p[2]};
+    v[i] = {n.v[0], n.v[1], n.v[2]};
+    planes.x[i] = n.p[0], planes.y[i] = n.p[1], planes.z[i] = n.p[2];
   }
 }
 
@@ -576,7 +615,7 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
 // next row's left part touch the same positions only through the first two right vertices, so
 // after those two the parts run side by side; every position still sees its corrections in
 // sweep order.
-SLIME_SWEEP_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
+SLIME_KERNEL_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
                                   int rEnd) {
   if (rBegin >= rEnd) return;
   const int rightLen = xmax - leftLen;
@@ -691,9 +730,10 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   VelocityPass(c, state.springMode.data(), state.sweepNodes.data());
   timer.Mark(Stage::Velocity);
   SpringPass(c, state.springMode.data(), worker);
-  CopyOutNodes(c, state.sweepNodes.data());
+  const PositionPlanes planes = PlanesOf(state, setup.vertexCount);
+  CopyOutNodes(c, state.sweepNodes.data(), planes);
   timer.Mark(Stage::Springs);
-  RecalcNormals(setup, state);
+  NormalsFromPlanes(setup, state, planes);
   timer.Mark(Stage::Normals);
   result.uvsChanged = CalculateRefractions(setup, state, params.refractionLevel);
   timer.Mark(Stage::Refraction);
