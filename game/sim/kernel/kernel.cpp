@@ -365,7 +365,7 @@ template <typename T>
   std::memcpy(f + 8, &o2, sizeof o2);
 }
 
-[[gnu::always_inline]] inline void StoreVec3x8(Vec3* out, F8 x, F8 y, F8 z) {
+[[gnu::always_inline]] inline void StoreVec3x8(Vec3* out, const F8& x, const F8& y, const F8& z) {
   StoreVec3x4(out, __builtin_shufflevector(x, x, 0, 1, 2, 3), __builtin_shufflevector(y, y, 0, 1, 2, 3),
               __builtin_shufflevector(z, z, 0, 1, 2, 3));
   StoreVec3x4(out + 4, __builtin_shufflevector(x, x, 4, 5, 6, 7),

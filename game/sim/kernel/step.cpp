@@ -6,6 +6,7 @@
 // previous one's correction, which takes two operations off the chain; the division and the
 // square root run side by side. Results differ from the plain formula only by rounding.
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -593,6 +594,92 @@ template <bool kAllFree>
   b.End(n);
 }
 
+// Two vertices in one eight-lane register: a in lanes 0-3, b in lanes 4-7.
+using F8 = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline F8 Cat(F4 a, F4 b) {
+  return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline F4 Lo(const F8& x) { return __builtin_shufflevector(x, x, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline F4 Hi(const F8& x) { return __builtin_shufflevector(x, x, 4, 5, 6, 7); }
+[[gnu::always_inline]] inline F8 Load8(const float* a, const float* b) {
+  return Cat(Load4(a), Load4(b));
+}
+[[gnu::always_inline]] inline void Store8(float* a, float* b, const F8& x) {
+  std::memcpy(a, &x, sizeof(F4));
+  std::memcpy(b, reinterpret_cast<const char*>(&x) + sizeof(F4), sizeof(F4));  // one extract
+}
+using I4 = int32_t __attribute__((vector_size(16)));
+using I8 = int32_t __attribute__((vector_size(32)));
+using I64x2 = int64_t __attribute__((vector_size(16)));
+
+// Lane 0 of `x` over lanes 0-3, lane 1 over lanes 4-7.
+[[gnu::always_inline]] inline F8 Halves(F4 x) {
+  return __builtin_shufflevector(x, x, 0, 0, 0, 0, 1, 1, 1, 1);
+}
+[[gnu::always_inline]] inline I8 Halves(I4 x) {
+  return __builtin_shufflevector(x, x, 0, 0, 0, 0, 1, 1, 1, 1);
+}
+
+// Two free vertices whose springs all end on free vertices, six springs each, stepped together:
+// positions, velocities and differences in the halves of one register, each spring's scalars
+// (squared length, ratio, root) for both in the first two lanes of another. Every lane does the
+// operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
+// shorter than the plain formula's bound in either half is stepped by the one-vertex code.
+[[gnu::always_inline]] inline void RelaxPairWide(const SweepCtx& s, int ia, int ib, int ka,
+                                                 int kb) {
+  SweepNode* const n = s.n;
+  const float g = s.g, tight = s.tight;
+  const Spring* const sa = s.springs + s.begin[ka];
+  const Spring* const sb = s.springs + s.begin[kb];
+  F8 p = Load8(n[ia].p, n[ib].p);
+  F8 v = Load8(n[ia].v, n[ib].v);
+  F8 d = Load8(n[sa[0].j].p, n[sb[0].j].p) - p;
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) {
+    constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
+    const F8 sq = d * d;
+    // (x + y) + z of each half, in every lane of that half.
+    const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
+    const F8 xyz = xy + __builtin_shufflevector(sq, sq, 2, 2, 2, 2, 6, 6, 6, 6);
+    const F8 L2 = __builtin_shufflevector(xyz, xyz, 0, 0, 0, 0, 4, 4, 4, 4);
+    if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
+      Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
+      Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
+      a.Step(k, n, s.mode, g, tight);
+      b.Step(k, n, s.mode, g, tight);
+      p = Cat(a.p, b.p);
+      v = Cat(a.v, b.v);
+      d = Cat(a.d, b.d);
+      continue;
+    }
+    // Both vertices have all six springs, in the grid's direction order: the same strengths.
+    assert(sa[k].strength == sb[k].strength);
+    const float a = sa[k].strength * g;
+    const float ra = sa[k].restDistance, rb = sb[k].restDistance;
+    const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * tight;
+    const F8 r = (a * B) / L2;
+    F8 sL;
+    for (int l = 0; l < 8; ++l) sL[l] = std::sqrt(L2[l]);  // one vector square root
+    // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
+    const I8 moves = sL != B;
+    const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
+    const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
+    const F8 corr = a4 - q4;
+    const int ja = sa[k].j, jb = sb[k].j;
+    Store8(n[ja].p, n[jb].p, Load8(n[ja].p, n[jb].p) - corr);
+    Store8(n[ja].v, n[jb].v, Load8(n[ja].v, n[jb].v) - corr);
+    if (k + 1 < 6) {
+      const F8 e = Load8(n[sa[k + 1].j].p, n[sb[k + 1].j].p) - p;
+      d = (e - a4) + q4;
+    }
+    p += corr;
+    v += corr;
+  }
+  Store8(n[ia].p, n[ib].p, p);
+  Store8(n[ia].v, n[ib].v, v);
+}
+
 // Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
 // by side when both are free inner vertices, else one after the other (same result).
 void RelaxPair(const SweepCtx& s, int ka, int kb) {
@@ -604,7 +691,7 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
     return;
   }
   if (s.block[ia] == 0 && s.block[ib] == 0) {
-    RelaxPairOf<true>(s, ia, ib, ka, kb);
+    RelaxPairWide(s, ia, ib, ka, kb);
   } else {
     RelaxPairOf<false>(s, ia, ib, ka, kb);
   }
