@@ -363,6 +363,9 @@ void SwapBuffers(StepCtx& c) { Swap(c.st); }
 // ---------------------------------------------------------------------------------------------
 // Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
 
+// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
+using F4 = float __attribute__((vector_size(16)));
+
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
 // One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
@@ -401,21 +404,49 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
 // Positions and velocities back from the sweep's nodes; the positions also into the planes
 // that the normal pass reads.
 void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& planes) {
-  Vec3* w = c.st.pos[c.st.write].data();
-  Vec3* v = c.st.velocity.data();
-  for (int i = 0; i < c.s.vertexCount; ++i) {
-    const SweepNode& n = nodes[i];
-    w[i] = {n.p[0], n.p[1], n.p[2]};
-    v[i] = {n.v[0], n.v[1], n.v[2]};
-    planes.x[i] = n.p[0], planes.y[i] = n.p[1], planes.z[i] = n.p[2];
+  static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
+  float* const w = &c.st.pos[c.st.write].data()->x;
+  float* const v = &c.st.velocity.data()->x;
+  const int n = c.s.vertexCount;
+  auto load = [](const float* f) {
+    F4 r;
+    std::memcpy(&r, f, sizeof r);
+    return r;
+  };
+  auto store = [](float* f, F4 x) { std::memcpy(f, &x, sizeof x); };
+  // Four nodes at a time. Each one four-float store in index order: its fourth lane lands on
+  // the next vertex's x, which the next store overwrites. The planes by a four by four turn.
+  int i = 0;
+  for (; i + 4 < n; i += 4) {
+    const F4 p0 = load(nodes[i].p), p1 = load(nodes[i + 1].p);
+    const F4 p2 = load(nodes[i + 2].p), p3 = load(nodes[i + 3].p);
+    store(w + 3 * i, p0);
+    store(w + 3 * i + 3, p1);
+    store(w + 3 * i + 6, p2);
+    store(w + 3 * i + 9, p3);
+    store(v + 3 * i, load(nodes[i].v));
+    store(v + 3 * i + 3, load(nodes[i + 1].v));
+    store(v + 3 * i + 6, load(nodes[i + 2].v));
+    store(v + 3 * i + 9, load(nodes[i + 3].v));
+    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 2, 6);
+    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 2, 6);
+    store(planes.x + i, __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5));
+    store(planes.y + i, __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7));
+    store(planes.z + i, __builtin_shufflevector(z01, z23, 0, 1, 4, 5));
+  }
+  for (; i < n; ++i) {
+    const SweepNode& node = nodes[i];
+    std::memcpy(w + 3 * i, node.p, 3 * sizeof(float));
+    std::memcpy(v + 3 * i, node.v, 3 * sizeof(float));
+    planes.x[i] = node.p[0], planes.y[i] = node.p[1], planes.z[i] = node.p[2];
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: the centre-out spring sweep.
 
-// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
-using F4 = float __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline F4 Load4(const float* f) {
   F4 r;
