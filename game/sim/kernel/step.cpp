@@ -731,21 +731,28 @@ void RelaxPair(const SweepCtx& s, int ka, int kb) {
 // Sweep rows [rBegin, rEnd) as the sequential sweep would. The sweep visits each row as its left
 // part (columns xmid down to 0) then its right part (xmid + 1 up). A row's right part and the
 // next row's left part touch the same positions only through the first two right vertices, so
-// after those two the parts run side by side; every position still sees its corrections in
-// sweep order.
+// after those two the parts run side by side, and the next row's first two right vertices run
+// beside the end of its left part; every position still sees its corrections in sweep order.
 SLIME_KERNEL_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
                                   int rEnd) {
   if (rBegin >= rEnd) return;
   const int rightLen = xmax - leftLen;
+  const int lead = std::min(2, rightLen);
   for (int k = 0; k < leftLen; ++k) RelaxAt(sw, rBegin * xmax + k);
+  int leadDone = 0;  // first right vertices of row r already stepped beside its left part's tail
   for (int r = rBegin; r < rEnd; ++r) {
     const int right = r * xmax + leftLen;
     const int nextLeft = (r + 1) * xmax;
-    const int lead = std::min(2, rightLen);
-    for (int k = 0; k < lead; ++k) RelaxAt(sw, right + k);
+    for (int k = leadDone; k < lead; ++k) RelaxAt(sw, right + k);
     const int nl = r + 1 < rEnd ? leftLen : 0;
     int a = lead, b = 0;
     for (; a < rightLen && b < nl; ++a, ++b) RelaxPair(sw, nextLeft + b, right + a);
+    // The next row's left tail beside that row's first right vertices: from the third left
+    // vertex on, a left vertex and the lead vertex it jumps over touch disjoint columns.
+    leadDone = 0;
+    for (; b < nl && b >= 2 && leadDone < lead; ++b, ++leadDone) {
+      RelaxPair(sw, nextLeft + b, nextLeft + leftLen + leadDone);
+    }
     for (; b < nl; ++b) RelaxAt(sw, nextLeft + b);
     for (; a < rightLen; ++a) RelaxAt(sw, right + a);
   }
