@@ -6,7 +6,7 @@
 
 #include "game/sim/kernel/kernel.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define SLIME_KERNEL_CLONES __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define SLIME_KERNEL_CLONES
