@@ -606,25 +606,6 @@ void RelaxAt(const SweepCtx& s, int k) {
   }
 }
 
-// Two free vertices with six springs each, spring by spring side by side.
-template <bool kAllFree>
-[[gnu::always_inline]] inline void RelaxPairOf(const SweepCtx& s, int ia, int ib, int ka, int kb) {
-  SweepNode* const n = s.n;
-  const uint8_t* const mode = s.mode;
-  const float g = s.g, tight = s.tight;
-  Relax<kFree, kAllFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
-  Relax<kFree, kAllFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
-  a.Begin(n);
-  b.Begin(n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
-    a.Step(k, n, mode, g, tight);
-    b.Step(k, n, mode, g, tight);
-  }
-  a.End(n);
-  b.End(n);
-}
-
 // Two vertices in one eight-lane register: a in lanes 0-3, b in lanes 4-7.
 using F8 = float __attribute__((vector_size(32)));
 
@@ -711,50 +692,56 @@ using I64x2 = int64_t __attribute__((vector_size(16)));
   Store8(n[ia].v, n[ib].v, v);
 }
 
-// Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
-// by side when both are free inner vertices, else one after the other (same result).
-void RelaxPair(const SweepCtx& s, int ka, int kb) {
-  const int ia = s.order[ka], ib = s.order[kb];
-  const int ca = s.begin[ka + 1] - s.begin[ka], cb = s.begin[kb + 1] - s.begin[kb];
-  if (ca != 6 || cb != 6 || s.mode[ia] != kFree || s.mode[ib] != kFree) {
-    RelaxAt(s, ka);
-    RelaxAt(s, kb);
-    return;
-  }
-  if (s.block[ia] == 0 && s.block[ib] == 0) {
-    RelaxPairWide(s, ia, ib, ka, kb);
-  } else {
-    RelaxPairOf<false>(s, ia, ib, ka, kb);
-  }
-}
-
-// Sweep rows [rBegin, rEnd) as the sequential sweep would. The sweep visits each row as its left
-// part (columns xmid down to 0) then its right part (xmid + 1 up). A row's right part and the
-// next row's left part touch the same positions only through the first two right vertices, so
-// after those two the parts run side by side, and the next row's first two right vertices run
-// beside the end of its left part; every position still sees its corrections in sweep order.
-SLIME_KERNEL_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
-                                  int rEnd) {
-  if (rBegin >= rEnd) return;
-  const int rightLen = xmax - leftLen;
-  const int lead = std::min(2, rightLen);
-  for (int k = 0; k < leftLen; ++k) RelaxAt(sw, rBegin * xmax + k);
-  int leadDone = 0;  // first right vertices of row r already stepped beside its left part's tail
-  for (int r = rBegin; r < rEnd; ++r) {
-    const int right = r * xmax + leftLen;
-    const int nextLeft = (r + 1) * xmax;
-    for (int k = leadDone; k < lead; ++k) RelaxAt(sw, right + k);
-    const int nl = r + 1 < rEnd ? leftLen : 0;
-    int a = lead, b = 0;
-    for (; a < rightLen && b < nl; ++a, ++b) RelaxPair(sw, nextLeft + b, right + a);
-    // The next row's left tail beside that row's first right vertices: from the third left
-    // vertex on, a left vertex and the lead vertex it jumps over touch disjoint columns.
-    leadDone = 0;
-    for (; b < nl && b >= 2 && leadDone < lead; ++b, ++leadDone) {
-      RelaxPair(sw, nextLeft + b, nextLeft + leftLen + leadDone);
+// Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
+// Vertices that the wide code can take go two at a time; consecutive calls do not wait on each
+// other, so the processor overlaps them.
+class Wave {
+ public:
+  explicit Wave(const SweepCtx& s) : s_(s) {}
+  void Add(int k) {
+    const int i = s_.order[k];
+    if (s_.begin[k + 1] - s_.begin[k] != 6 || s_.block[i] != 0) {
+      RelaxAt(s_, k);
+    } else if (pending_ < 0) {
+      pending_ = k;
+    } else {
+      RelaxPairWide(s_, s_.order[pending_], i, pending_, k);
+      pending_ = -1;
     }
-    for (; b < nl; ++b) RelaxAt(sw, nextLeft + b);
-    for (; a < rightLen; ++a) RelaxAt(sw, right + a);
+  }
+  void Flush() {
+    if (pending_ >= 0) RelaxAt(s_, pending_);
+    pending_ = -1;
+  }
+
+ private:
+  const SweepCtx& s_;
+  int pending_ = -1;
+};
+
+// Sweep rows [rBegin, rEnd) with the result of the sequential sweep, which visits each row as
+// its left part (b = 0.., columns xmid down to 0) then its right part (a = 0.., columns xmid + 1
+// up). Two vertices share a position only when their columns are at most two apart, so with
+// row r's left vertex b in wave 4r + b and its right vertex a in wave 4r + 2 + a, every pair
+// that shares a position falls in two waves in sweep order (row r + 1's left part waits for
+// the first two right vertices of row r, a left vertex for the one before it, and so on), and
+// a wave's vertices touch disjoint positions.
+SLIME_KERNEL_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
+                                   int rEnd) {
+  const int rows = rEnd - rBegin, rightLen = xmax - leftLen;
+  if (rows <= 0) return;
+  const int waves = 4 * (rows - 1) + std::max(leftLen, rightLen + 2);
+  Wave wave(sw);
+  for (int t = 0; t < waves; ++t) {
+    // Rows whose left part is at vertex t - 4r (0 <= t - 4r < leftLen), then the right parts.
+    for (int r = std::max(0, (t - leftLen + 4) / 4); r <= std::min(rows - 1, t / 4); ++r) {
+      wave.Add((rBegin + r) * xmax + (t - 4 * r));
+    }
+    for (int r = std::max(0, (t - 2 - rightLen + 4) / 4); r <= std::min(rows - 1, (t - 2) / 4);
+         ++r) {
+      if (t - 2 - 4 * r >= 0) wave.Add((rBegin + r) * xmax + leftLen + (t - 2 - 4 * r));
+    }
+    wave.Flush();
   }
 }
 
