@@ -634,21 +634,23 @@ using I64x2 = int64_t __attribute__((vector_size(16)));
 }
 
 // Two free vertices whose springs all end on free vertices, six springs each, stepped together:
-// positions, velocities and differences in the halves of one register, each spring's scalars
-// (squared length, ratio, root) for both in the first two lanes of another. Every lane does the
+// positions, velocities and differences in the halves of one register. Every lane does the
 // operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
 // shorter than the plain formula's bound in either half is stepped by the one-vertex code.
-[[gnu::always_inline]] inline void RelaxPairWide(const SweepCtx& s, int ia, int ib, int ka,
-                                                 int kb) {
-  SweepNode* const n = s.n;
-  const float g = s.g, tight = s.tight;
-  const Spring* const sa = s.springs + s.begin[ka];
-  const Spring* const sb = s.springs + s.begin[kb];
-  F8 p = Load8(n[ia].p, n[ib].p);
-  F8 v = Load8(n[ia].v, n[ib].v);
-  F8 d = Load8(n[sa[0].j].p, n[sb[0].j].p) - p;
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
+// `Begin`, `Step` for each k and `End`, like `Relax`.
+struct RelaxWide {
+  int ia, ib;
+  const Spring *sa, *sb;
+  F8 p, v, d;
+
+  [[gnu::always_inline]] void Begin(const SweepNode* n) {
+    p = Load8(n[ia].p, n[ib].p);
+    v = Load8(n[ia].v, n[ib].v);
+    d = Load8(n[sa[0].j].p, n[sb[0].j].p) - p;
+  }
+
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g,
+                                   float tight) {
     constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
     const F8 sq = d * d;
     // (x + y) + z of each half, in every lane of that half.
@@ -658,12 +660,12 @@ using I64x2 = int64_t __attribute__((vector_size(16)));
     if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
       Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
       Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
-      a.Step(k, n, s.mode, g, tight);
-      b.Step(k, n, s.mode, g, tight);
+      a.Step(k, n, mode, g, tight);
+      b.Step(k, n, mode, g, tight);
       p = Cat(a.p, b.p);
       v = Cat(a.v, b.v);
       d = Cat(a.d, b.d);
-      continue;
+      return;
     }
     // Both vertices have all six springs, in the grid's direction order: the same strengths.
     assert(sa[k].strength == sb[k].strength);
@@ -688,13 +690,49 @@ using I64x2 = int64_t __attribute__((vector_size(16)));
     p += corr;
     v += corr;
   }
-  Store8(n[ia].p, n[ib].p, p);
-  Store8(n[ia].v, n[ib].v, v);
+
+  [[gnu::always_inline]] void End(SweepNode* n) const {
+    Store8(n[ia].p, n[ib].p, p);
+    Store8(n[ia].v, n[ib].v, v);
+  }
+};
+
+// Sweep positions ka, kb (and kc, kd), whose vertices touch disjoint positions, two in each
+// register, the two registers' chains side by side.
+[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ka, int kb) {
+  RelaxWide w;
+  w.ia = s.order[ka], w.ib = s.order[kb];
+  w.sa = s.springs + s.begin[ka], w.sb = s.springs + s.begin[kb];
+  return w;
+}
+
+[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, int ka, int kb) {
+  RelaxWide w = WideOf(s, ka, kb);
+  w.Begin(s.n);
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, s.g, s.tight);
+  w.End(s.n);
+}
+
+[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, int ka, int kb, int kc, int kd) {
+  SweepNode* const n = s.n;
+  const uint8_t* const mode = s.mode;
+  const float g = s.g, tight = s.tight;
+  RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
+  w.Begin(n);
+  x.Begin(n);
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) {
+    w.Step(k, n, mode, g, tight);
+    x.Step(k, n, mode, g, tight);
+  }
+  w.End(n);
+  x.End(n);
 }
 
 // Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
-// Vertices that the wide code can take go two at a time; consecutive calls do not wait on each
-// other, so the processor overlaps them.
+// Vertices that the wide code can take go four at a time (two registers side by side); the
+// others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
   explicit Wave(const SweepCtx& s) : s_(s) {}
@@ -702,21 +740,25 @@ class Wave {
     const int i = s_.order[k];
     if (s_.begin[k + 1] - s_.begin[k] != 6 || s_.block[i] != 0) {
       RelaxAt(s_, k);
-    } else if (pending_ < 0) {
-      pending_ = k;
-    } else {
-      RelaxPairWide(s_, s_.order[pending_], i, pending_, k);
-      pending_ = -1;
+      return;
+    }
+    wide_[count_++] = k;
+    if (count_ == 4) {
+      RelaxFour(s_, wide_[0], wide_[1], wide_[2], wide_[3]);
+      count_ = 0;
     }
   }
   void Flush() {
-    if (pending_ >= 0) RelaxAt(s_, pending_);
-    pending_ = -1;
+    if (count_ >= 2) RelaxTwo(s_, wide_[0], wide_[1]);
+    if (count_ == 3) RelaxAt(s_, wide_[2]);
+    if (count_ == 1) RelaxAt(s_, wide_[0]);
+    count_ = 0;
   }
 
  private:
   const SweepCtx& s_;
-  int pending_ = -1;
+  int wide_[4];
+  int count_ = 0;
 };
 
 // Sweep rows [rBegin, rEnd) with the result of the sequential sweep, which visits each row as
