@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,43 @@ TEST(Normals, FaceTheViewer) {
   }
   EXPECT_NEAR(st.normals[s.vi(30, 70)].z, -1.f, 1e-6);  // flat part
   EXPECT_LT(st.normals[s.vi(11, 10)].x, -0.5f);          // slope beside the spike
+}
+
+// The normal pass works on lanes of vertices; every inner normal must carry the bits of the
+// one-vertex formula, on grids narrower than a lane group, exactly one group and wider.
+TEST(Normals, InnerNormalsHaveTheBitsOfTheOneVertexFormula) {
+  FpTraps traps;
+  auto facing = [](Vec3 v) {
+    const float m2 = v.sqrMagnitude();
+    const float inv = (m2 > 1e-10f ? 1.f : 0.f) / std::sqrt(std::max(m2, 1e-10f));
+    const float z = v.z * inv;
+    return Vec3{v.x * inv, v.y * inv, std::min(z, -z)};
+  };
+  for (const sim::GridDef grid : {sim::GridDef{9, 7, 3.f, 3.f}, sim::GridDef{10, 13, 4.f, 5.f},
+                                  sim::GridDef{19, 11, 5.f, 3.f}, sim::GridDef{}}) {
+    sim::Kernel k;
+    ASSERT_TRUE(k.Rebuild(grid));
+    sim::BodyState& st = k.mutableState();
+    const auto& s = k.setup();
+    sim::SeededRandom random(3);
+    std::vector<Vec3>& p = st.pos[st.write];
+    for (Vec3& v : p) v += Vec3{random.Range(-0.05f, 0.05f), random.Range(-0.05f, 0.05f),
+                                random.Range(-0.4f, 0.4f)};
+    p[s.vi(1, 1)] = p[s.vi(2, 1)];  // a degenerate corner: a zero edge
+    sim::RecalcNormals(s, st);
+    for (int y = 1; y < grid.ymax - 1; ++y) {
+      for (int x = 1; x < grid.xmax - 1; ++x) {
+        const int i = s.vi(x, y);
+        const Vec3 c = p[i];
+        const Vec3 U = p[i + grid.xmax] - c, UR = p[i + grid.xmax + 1] - c, R = p[i + 1] - c;
+        const Vec3 D = p[i - grid.xmax] - c, DL = p[i - grid.xmax - 1] - c, L = p[i - 1] - c;
+        const Vec3 want = facing(((cross(U, UR) + cross(UR, R)) + (cross(R, D) + cross(D, DL))) +
+                                 (cross(DL, L) + cross(L, U)));
+        ASSERT_EQ(std::memcmp(&want, &st.normals[i], sizeof want), 0)
+            << grid.xmax << " x " << grid.ymax << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
