@@ -150,6 +150,7 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
       s.sweepBegin.push_back(static_cast<int32_t>(s.springs.size()));
     }
   }
+  BuildWaves(s);
 }
 
 void ResetState(const BodySetup& s, BodyState& st) {

@@ -18,6 +18,10 @@
 
 namespace sim {
 
+/// Fills the wave schedule of the spring sweep (`BodySetup::waveOrder` and the rest) from the
+/// sweep order and spring lists.
+void BuildWaves(BodySetup& setup);
+
 /// The write buffer's positions as three planes of vertexCount floats (x, y, z).
 struct PositionPlanes {
   float* x;

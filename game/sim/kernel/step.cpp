@@ -736,9 +736,9 @@ struct RelaxWide {
 class Wave {
  public:
   explicit Wave(const SweepCtx& s) : s_(s) {}
-  void Add(int k) {
-    const int i = s_.order[k];
-    if (s_.begin[k + 1] - s_.begin[k] != 6 || s_.block[i] != 0) {
+  /// Sweep position k, whose vertex has six springs.
+  void AddSix(int k) {
+    if (s_.block[s_.order[k]] != 0) {
       RelaxAt(s_, k);
       return;
     }
@@ -761,40 +761,29 @@ class Wave {
   int count_ = 0;
 };
 
-// Sweep rows [rBegin, rEnd) with the result of the sequential sweep, which visits each row as
-// its left part (b = 0.., columns xmid down to 0) then its right part (a = 0.., columns xmid + 1
-// up). Two vertices share a position only when their columns are at most two apart, so with
-// row r's left vertex b in wave 4r + b and its right vertex a in wave 4r + 2 + a, every pair
-// that shares a position falls in two waves in sweep order (row r + 1's left part waits for
-// the first two right vertices of row r, a left vertex for the one before it, and so on), and
-// a wave's vertices touch disjoint positions.
-SLIME_KERNEL_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
-                                   int rEnd) {
-  const int rows = rEnd - rBegin, rightLen = xmax - leftLen;
-  if (rows <= 0) return;
-  const int waves = 4 * (rows - 1) + std::max(leftLen, rightLen + 2);
+// Steps the waves [w0, w1) of the schedule.
+SLIME_KERNEL_CLONES void SweepWaves(const SweepCtx& sw, const BodySetup& s, int w0, int w1) {
+  const int32_t* const order = s.waveOrder.data();
+  const int32_t* const begin = s.waveBegin.data();
+  const int32_t* const six = s.waveSix.data();
   Wave wave(sw);
-  for (int t = 0; t < waves; ++t) {
-    // Rows whose left part is at vertex t - 4r (0 <= t - 4r < leftLen), then the right parts.
-    for (int r = std::max(0, (t - leftLen + 4) / 4); r <= std::min(rows - 1, t / 4); ++r) {
-      wave.Add((rBegin + r) * xmax + (t - 4 * r));
-    }
-    for (int r = std::max(0, (t - 2 - rightLen + 4) / 4); r <= std::min(rows - 1, (t - 2) / 4);
-         ++r) {
-      if (t - 2 - 4 * r >= 0) wave.Add((rBegin + r) * xmax + leftLen + (t - 2 - 4 * r));
-    }
+  for (int w = w0; w < w1; ++w) {
+    const int first = begin[w], split = first + six[w], last = begin[w + 1];
+    for (int q = first; q < split; ++q) wave.AddSix(order[q]);
     wave.Flush();
+    for (int q = split; q < last; ++q) RelaxAt(sw, order[q]);
   }
 }
 
 struct SweepJob {
   const SweepCtx* sw;
-  int xmax, leftLen, rBegin, rEnd;
+  const BodySetup* s;
+  int w0, w1;
 };
 
 void RunSweepJob(const void* arg) {
   const auto& j = *static_cast<const SweepJob*>(arg);
-  SweepRows(*j.sw, j.xmax, j.leftLen, j.rBegin, j.rEnd);
+  SweepWaves(*j.sw, *j.s, j.w0, j.w1);
 }
 
 // The sweep rows are ymid down to 0 (the lower half), then ymid + 1 up (the upper half). Once
@@ -806,17 +795,16 @@ void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
                     c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
-  const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
-  BlockModes(mode, c.st.blockModes.data(), s.vertexCount, xmax);
+  BlockModes(mode, c.st.blockModes.data(), s.vertexCount, s.grid.xmax);
+  const std::array<int32_t, 4>& part = s.sweepPartWaves;
   if (!worker) {
-    SweepRows(sw, xmax, leftLen, 0, rows);
+    SweepWaves(sw, s, part[0], part[3]);
     return;
   }
-  const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
-  SweepRows(sw, xmax, leftLen, 0, lead);
-  const SweepJob upper{&sw, xmax, leftLen, lowerRows, rows};
+  SweepWaves(sw, s, part[0], part[1]);
+  const SweepJob upper{&sw, &s, part[2], part[3]};
   worker->Run(&RunSweepJob, &upper);
-  SweepRows(sw, xmax, leftLen, lead, lowerRows);
+  SweepWaves(sw, s, part[1], part[2]);
   worker->Wait();
 }
 
@@ -861,6 +849,51 @@ int SubStepCount(float deltaLength) {
   const float q = deltaLength / 0.4f;
   if (!(q <= 4.f)) return 5;  // also for a non-finite length
   return std::max(1, static_cast<int>(std::ceil(q)));
+}
+
+// The sequential sweep visits each row as its left part (b = 0.., columns xmid down to 0) then
+// its right part (a = 0.., columns xmid + 1 up). Two vertices share a position only when their
+// columns are at most two apart, so with row r's left vertex b in wave 4r + b and its right
+// vertex a in wave 4r + 2 + a, every pair that shares a position falls in two waves in sweep
+// order (row r + 1's left part waits for the first two right vertices of row r, a left vertex
+// for the one before it, and so on), and a wave's vertices touch disjoint positions. Each part
+// of the sweep (see SpringPass) is scheduled on its own.
+void BuildWaves(BodySetup& s) {
+  const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
+  const int rightLen = xmax - leftLen;
+  const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
+  const int bounds[4] = {0, lead, lowerRows, rows};
+  s.waveOrder.clear();
+  s.waveBegin.assign(1, 0);
+  s.waveSix.clear();
+  std::vector<int32_t> others;
+  for (int part = 0; part < 3; ++part) {
+    s.sweepPartWaves[part] = static_cast<int32_t>(s.waveSix.size());
+    const int r0 = bounds[part], count = bounds[part + 1] - r0;
+    const int waves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
+    for (int t = 0; t < waves; ++t) {
+      others.clear();
+      int six = 0;
+      auto add = [&](int k) {
+        if (s.sweepBegin[k + 1] - s.sweepBegin[k] == 6) {
+          s.waveOrder.push_back(k);
+          ++six;
+        } else {
+          others.push_back(k);
+        }
+      };
+      for (int r = std::max(0, (t - std::max(leftLen, rightLen + 2)) / 4); r <= t / 4 && r < count;
+           ++r) {
+        const int b = t - 4 * r, a = t - 2 - 4 * r;
+        if (b >= 0 && b < leftLen) add((r0 + r) * xmax + b);
+        if (a >= 0 && a < rightLen) add((r0 + r) * xmax + leftLen + a);
+      }
+      s.waveOrder.insert(s.waveOrder.end(), others.begin(), others.end());
+      s.waveBegin.push_back(static_cast<int32_t>(s.waveOrder.size()));
+      s.waveSix.push_back(six);
+    }
+  }
+  s.sweepPartWaves[3] = static_cast<int32_t>(s.waveSix.size());
 }
 
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
