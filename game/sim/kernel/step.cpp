@@ -1,10 +1,12 @@
 // The frame step: named stages in the order the body is advanced.
 //
-// The spring sweep is one Gauss-Seidel pass (each correction is seen by the springs after it),
-// so it is bound by the latency of one spring, not by throughput. `RelaxVertex` keeps the
-// vertex's own position in registers and derives the next spring's difference vector from the
-// previous one's correction, which takes two operations off the chain; the division and the
-// square root run side by side. Results differ from the plain formula only by rounding.
+// The spring sweep is one Gauss-Seidel pass (each correction is seen by the springs after it).
+// `Relax` keeps the vertex's own position in registers and derives the next spring's difference
+// vector from the previous one's correction, which takes two operations off the chain; the
+// division and the square root run side by side. Results differ from the plain formula only by
+// rounding. The sweep runs in waves of vertices that touch disjoint positions (BuildWaves), with
+// the sequential sweep's bits: a wave's vertices go two to a register and four side by side, so
+// the chains of one spring after another overlap instead of waiting on each other.
 #include <algorithm>
 #include <cassert>
 #include <chrono>

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -425,6 +426,53 @@ void ReferenceSprings(const sim::BodySetup& s, std::vector<Vec3>& p, std::vector
       else if (flags[i] & sim::kBubble) { p[i] += Vec3{d.x, d.y, 0}; }
       if (!fixedNow(j)) { v[j] -= d; p[j] -= d; }
       else if (flags[j] & sim::kBubble) { p[j] -= Vec3{d.x, d.y, 0}; }
+    }
+  }
+}
+
+// The sweep runs in waves; it keeps the sequential result when every position sees the
+// vertices that touch it (the vertex itself and its springs' ends) in sweep order, each in its
+// own wave, and every sweep position is stepped once, in its part of the sweep.
+TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
+  for (const sim::GridDef grid :
+       {sim::GridDef{3, 3, 2.f, 2.f}, sim::GridDef{4, 5, 2.f, 3.f}, sim::GridDef{9, 7, 3.f, 3.f},
+        sim::GridDef{40, 80, 8.5f, 17.f}, sim::GridDef{}}) {
+    sim::Kernel k;
+    ASSERT_TRUE(k.Rebuild(grid));
+    const sim::BodySetup& s = k.setup();
+    const int n = s.vertexCount;
+    const auto& part = s.sweepPartWaves;
+    ASSERT_EQ(part[0], 0);
+    ASSERT_EQ(part[3] + 1, static_cast<int>(s.waveBegin.size()));
+    const int partRows[4] = {0, std::min(2, s.ymid + 1), s.ymid + 1, grid.ymax};
+    std::vector<int> waveOf(n, -1);
+    for (int w = 0; w + 1 < static_cast<int>(s.waveBegin.size()); ++w) {
+      const int p = static_cast<int>(std::upper_bound(part.begin(), part.end(), w) - part.begin()) - 1;
+      for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) {
+        const int pos = s.waveOrder[q];
+        ASSERT_EQ(waveOf[pos], -1) << "stepped twice";
+        waveOf[pos] = w;
+        ASSERT_GE(pos / grid.xmax, partRows[p]);  // sweep row of the position in its part
+        ASSERT_LT(pos / grid.xmax, partRows[p + 1]);
+        const int springs = s.sweepBegin[pos + 1] - s.sweepBegin[pos];
+        EXPECT_EQ(q - s.waveBegin[w] < s.waveSix[w], springs == 6);
+      }
+    }
+    std::vector<int> lastPos(n, -1), lastWave(n, -1);
+    for (int pos = 0; pos < n; ++pos) {
+      ASSERT_NE(waveOf[pos], -1) << "never stepped";
+      const int i = s.sweepOrder[pos];
+      std::vector<int> touched = {i};
+      for (const sim::Spring& sp : s.SpringsOf(i)) touched.push_back(sp.j);
+      for (int v : touched) {
+        if (lastPos[v] >= 0) {
+          ASSERT_LT(lastWave[v], waveOf[pos])
+              << grid.xmax << " x " << grid.ymax << ": vertex " << v << " seen by sweep positions "
+              << lastPos[v] << " and " << pos;
+        }
+        lastPos[v] = pos;
+        lastWave[v] = waveOf[pos];
+      }
     }
   }
 }
