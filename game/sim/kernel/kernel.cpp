@@ -170,7 +170,8 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.rowMinY.assign(s.grid.ymax, 0.f);
   st.rowMaxY.assign(s.grid.ymax, 0.f);
   st.rowTouched.assign(s.grid.ymax, 0);
-  st.touchBlocks.assign(static_cast<size_t>(s.grid.ymax) * ((s.grid.xmax - 2 + kTouchBlock - 1) / kTouchBlock), {});
+  const int touchBlocksPerRow = (s.grid.xmax - 2 + kTouchBlock - 1) / kTouchBlock;
+  st.touchBlocks.assign(static_cast<size_t>(s.grid.ymax) * touchBlocksPerRow, {});
   st.isRefractionChanged = false;
 }
 

@@ -623,17 +623,7 @@ using F8 = float __attribute__((vector_size(32)));
   std::memcpy(a, &x, sizeof(F4));
   std::memcpy(b, reinterpret_cast<const char*>(&x) + sizeof(F4), sizeof(F4));  // one extract
 }
-using I4 = int32_t __attribute__((vector_size(16)));
 using I8 = int32_t __attribute__((vector_size(32)));
-using I64x2 = int64_t __attribute__((vector_size(16)));
-
-// Lane 0 of `x` over lanes 0-3, lane 1 over lanes 4-7.
-[[gnu::always_inline]] inline F8 Halves(F4 x) {
-  return __builtin_shufflevector(x, x, 0, 0, 0, 0, 1, 1, 1, 1);
-}
-[[gnu::always_inline]] inline I8 Halves(I4 x) {
-  return __builtin_shufflevector(x, x, 0, 0, 0, 0, 1, 1, 1, 1);
-}
 
 // Two free vertices whose springs all end on free vertices, six springs each, stepped together:
 // positions, velocities and differences in the halves of one register. Every lane does the

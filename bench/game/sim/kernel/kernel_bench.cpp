@@ -1,5 +1,6 @@
 // Kernel step on the default grid: idle, one fast circling finger, one and two fast fingers,
-// every interior vertex in reach. Each benchmark reports the mean time of every stage (counters, microseconds).
+// every interior vertex in reach. Each benchmark reports the mean time of every stage
+// (counters, microseconds).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
