@@ -361,7 +361,7 @@ template <typename T>
   const F4 o0 = __builtin_shufflevector(xy, z, 0, 1, 4, 2);   // x0 y0 z0 x1
   const F4 o1 = __builtin_shufflevector(yz, x, 0, 1, 6, 2);   // y1 z1 x2 y2
   const F4 o2 = __builtin_shufflevector(z, xy3, 2, 4, 5, 3);  // z2 x3 y3 z3
-  float* f = &out->x;
+  float* f = reinterpret_cast<float*>(out);
   std::memcpy(f, &o0, sizeof o0);
   std::memcpy(f + 4, &o1, sizeof o1);
   std::memcpy(f + 8, &o2, sizeof o2);

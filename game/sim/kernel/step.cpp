@@ -407,8 +407,8 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
 // that the normal pass reads.
 void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& planes) {
   static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
-  float* const w = &c.st.pos[c.st.write].data()->x;
-  float* const v = &c.st.velocity.data()->x;
+  float* const w = reinterpret_cast<float*>(c.st.pos[c.st.write].data());
+  float* const v = reinterpret_cast<float*>(c.st.velocity.data());
   const int n = c.s.vertexCount;
   auto load = [](const float* f) {
     F4 r;
