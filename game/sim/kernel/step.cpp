@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "game/sim/kernel/kernel.h"
 #include "game/sim/kernel/passes.h"
@@ -235,15 +236,27 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   // they are copied whole; the y bounds of each row come from the read buffer.
   float* rowMin = c.st.rowMinY.data();
   float* rowMax = c.st.rowMaxY.data();
+  // Four running bounds a row, so the comparisons do not wait on each other; a NaN never
+  // enters them (its vertex only copies itself).
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   for (int y = 1; y < ymax - 1; ++y) {
-    float lo = f.read[1 + y * xmax].y, hi = lo;
-    for (int x = 2; x < xmax - 1; ++x) {
-      const float v = f.read[x + y * xmax].y;
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
+    const Vec3* row = f.read + y * xmax;
+    float lo[4] = {kInf, kInf, kInf, kInf}, hi[4] = {-kInf, -kInf, -kInf, -kInf};
+    int x = 1;
+    for (; x + 4 <= xmax - 1; x += 4) {
+      for (int l = 0; l < 4; ++l) {
+        const float v = row[x + l].y;
+        lo[l] = v < lo[l] ? v : lo[l];
+        hi[l] = v > hi[l] ? v : hi[l];
+      }
     }
-    rowMin[y] = lo;
-    rowMax[y] = hi;
+    for (; x < xmax - 1; ++x) {
+      const float v = row[x].y;
+      lo[0] = v < lo[0] ? v : lo[0];
+      hi[0] = v > hi[0] ? v : hi[0];
+    }
+    rowMin[y] = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    rowMax[y] = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
   }
   Vec3 fps[5];
   for (int s = 0; s < n; ++s) {
