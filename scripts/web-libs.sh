@@ -394,6 +394,7 @@ main() {
   flock 9
   scratch=$(mktemp -d)
   trap cleanup EXIT
+  trap 'exit 130' INT TERM
   private_apt
   emcc_version=$(emcc --version | head -1)
   for pkg in "${libraries[@]}"; do
