@@ -1,6 +1,8 @@
 # The libraries scripts/web-libs.sh builds for the browser, found under the names the native build
 # uses (cmake/SlimeDependencies.cmake). Configure with emcmake and the script's prefixes in
-# CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH; pkg-config searches the same prefixes.
+# CMAKE_PREFIX_PATH and CMAKE_FIND_ROOT_PATH; pkg-config searches the same prefixes. Included once,
+# in the topmost folder that links them: the targets are seen there and below.
+include_guard(GLOBAL)
 find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
