@@ -375,16 +375,22 @@ run_checks() {
     { cat "$dir.log" >&2; return 1; }
   cmake --build "$dir" --parallel 4 >>"$dir.log" 2>&1 || { cat "$dir.log" >&2; return 1; }
   # The old loader fetches its .wasm with node's fetch unless that is switched off.
-  (cd "$dir" && node --no-experimental-fetch libs_check.js) >&2
-  chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --no-first-run \
-    --disable-background-networking --disable-component-update --disable-sync --disable-quic \
-    --touch-events=enabled --user-data-dir="$scratch/chromium" --virtual-time-budget=10000 \
-    --dump-dom "file://$dir/sdl_check.html" 2>/dev/null | python3 -c '
+  (cd "$dir" && node --no-experimental-fetch libs_check.js) >&2 ||
+    { echo "web-libs: the library check failed" >&2; return 1; }
+  if ! chromium --headless --no-sandbox --disable-gpu --enable-unsafe-swiftshader --no-first-run \
+      --disable-background-networking --disable-component-update --disable-sync --disable-quic \
+      --touch-events=enabled --user-data-dir="$scratch/chromium" --virtual-time-budget=10000 \
+      --dump-dom "file://$dir/sdl_check.html" >"$dir/page.html" 2>"$dir/chromium.log"; then
+    echo "web-libs: Chromium failed on the SDL check page:" >&2
+    tail -20 "$dir/chromium.log" >&2
+    return 1
+  fi
+  python3 -c '
 import re, sys
-found = re.search(r"<pre id=\"out\">(.*?)</pre>", sys.stdin.read(), re.S)
-print(found.group(1).strip() if found else "the page printed nothing")' >"$dir/page.txt"
-  cat "$dir/page.txt" >&2
-  grep -qx 'sdl ok' "$dir/page.txt"
+found = re.search(r"<pre id=\"out\">(.*?)</pre>", open(sys.argv[1]).read(), re.S)
+print(found.group(1).strip() if found and found.group(1).strip() else "the page printed nothing")
+' "$dir/page.html" >&2
+  grep -q '^sdl ok$' "$dir/page.html" || { echo "web-libs: the SDL check page failed" >&2; return 1; }
 }
 
 main() {

@@ -1,7 +1,10 @@
 // SDL's Emscripten backend in a page: a window with an OpenGL ES 3 (WebGL 2) context cleared and
-// read back, two fingers on the canvas arriving as SDL finger events, and SQLite keeping a
-// WAL-journalled table on the page's in-memory file system. Prints one line per check and
-// "sdl ok" at the end.
+// read back, two fingers on the canvas arriving as SDL finger events, SDL's Web Audio driver and
+// emscripten's OpenAL both opening a device, the haptic and sensor subsystems starting (with no
+// devices: the page has its own vibration and motion), and SQLite keeping a WAL-journalled table
+// on the page's in-memory file system. Prints one line per check and "sdl ok" at the end.
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <GLES3/gl3.h>
 #include <SDL.h>
 #include <emscripten.h>
@@ -55,6 +58,56 @@ bool TwoFingersArrive() {
   return downs == 2 && moves == 1 && ups == 2 && placed;
 }
 
+bool SdlAudioOpens() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_F32;
+  want.channels = 2;
+  want.samples = 1024;
+  want.callback = [](void*, Uint8* stream, int len) { std::memset(stream, 0, len); };
+  SDL_AudioSpec got{};
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  std::printf("sdl audio driver %s, device %u\n", driver ? driver : "(none)", device);
+  if (device) SDL_CloseAudioDevice(device);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return device != 0 && driver && std::strcmp(driver, "emscripten") == 0;
+}
+
+// A looping source on emscripten's OpenAL, the way the game plays its sounds.
+bool OpenAlPlays() {
+  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+  if (!context || !alcMakeContextCurrent(context)) return false;
+  short samples[256] = {};
+  for (int i = 0; i < 256; ++i) samples[i] = static_cast<short>(8000 * std::sin(i * 0.2));
+  ALuint buffer = 0, source = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, AL_FORMAT_MONO16, samples, sizeof samples, 22050);
+  alGenSources(1, &source);
+  alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(source, AL_LOOPING, AL_TRUE);
+  alSourcePlay(source);
+  ALint state = 0;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  const bool ok = state == AL_PLAYING && alGetError() == AL_NO_ERROR;
+  alSourceStop(source);
+  alDeleteSources(1, &source);
+  alDeleteBuffers(1, &buffer);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context);
+  alcCloseDevice(device);
+  return ok;
+}
+
+bool HapticAndSensorsStart() {
+  const bool ok = SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_SENSOR) == 0;
+  std::printf("haptics %d, sensors %d\n", SDL_NumHaptics(), SDL_NumSensors());
+  SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_SENSOR);
+  return ok;
+}
+
 bool Exec(sqlite3* db, const char* sql, std::string* first = nullptr) {
   auto keep = [](void* out, int, char** values, char**) {
     if (out && values[0]) *static_cast<std::string*>(out) = values[0];
@@ -95,6 +148,9 @@ int main() {
   } checks[] = {{"sdl window", window != nullptr},
                 {"sdl gles3", window && GlClearsAndReadsBack(window)},
                 {"sdl touch", window && TwoFingersArrive()},
+                {"sdl audio", SdlAudioOpens()},
+                {"openal", OpenAlPlays()},
+                {"sdl haptic+sensor", HapticAndSensorsStart()},
                 {"sqlite wal", SqliteKeepsAWalTable()}};
   bool all = true;
   for (const auto& c : checks) {
