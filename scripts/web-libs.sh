@@ -319,12 +319,17 @@ step() {
   "$fn" "$src" "$prefix" "$version"
 }
 
-# What a prefix was built by: its build step and the helpers that step calls, and the compiler.
+# What a prefix was built by: its build step and the helpers that step calls, the compiler, and
+# the recipes of the prefixes it was built against.
+#   recipe PACKAGE [DEPENDENCY_PREFIX...]
 recipe() {
-  local fn="build_${1//[.-]/_}" body helper
+  local fn="build_${1//[.-]/_}" body helper dep
   body=$(declare -f "$fn")
   for helper in build_cmake compile_archive write_pc upstream; do
     [[ $body == *"$helper "* ]] && body+=$(declare -f "$helper")
+  done
+  for dep in "${@:2}"; do
+    body+=$(cat "$dep/.built")
   done
   printf '%s\n%s\n%s\n' "$body" "$c_flags" "$emcc_version" | sha256sum | cut -d' ' -f1
 }
@@ -351,7 +356,7 @@ ensure() {
     exit 1
   fi
   prefix="$cache/$pkg-${version//:/_}"
-  sum=$(recipe "$pkg")
+  sum=$(recipe "$pkg" "${deps[@]}")
   if [ "$(cat "$prefix/.built" 2>/dev/null)" != "$sum" ]; then
     building=$prefix
     dep_prefixes=("${deps[@]}")
