@@ -1,8 +1,9 @@
 // Each library built for the browser, linked and called once: a PNG written and read back through
 // libpng and zlib, FreeType opening the UI font, a JPEG encoded and decoded, the GIF writer and the
 // Vorbis decoder set up, HarfBuzz shaping and FriBidi ordering a line, libimagequant reducing an
-// image, libsndfile decoding a sound of the game and writing a WAV, SQLite keeping a table in WAL
-// mode, and SDL's timer and event queue. Prints one line per library and "libs ok" at the end.
+// image, libsndfile and vorbisfile decoding a sound of the game and libsndfile writing a WAV,
+// SQLite keeping a table in WAL mode, and SDL's timer and event queue. Prints one line per library
+// and "libs ok" at the end.
 #include <SDL.h>
 #include <fribidi.h>
 #include <ft2build.h>
@@ -24,6 +25,7 @@
 #include <png.h>
 #include <turbojpeg.h>
 #include <vorbis/codec.h>
+#include <vorbis/vorbisfile.h>
 
 namespace {
 
@@ -158,7 +160,22 @@ bool ImageQuantReduces() {
   return ok;
 }
 
-// One of the game's Ogg Vorbis sounds decoded whole, and a WAV written and read back.
+// The same sound decoded through vorbisfile alone: as many frames as libsndfile finds.
+long VorbisfileFrames(const char* sound) {
+  OggVorbis_File file;
+  if (ov_fopen(sound, &file) != 0) return -1;
+  const int channels = ov_info(&file, -1)->channels;
+  long frames = 0;
+  char pcm[4096];
+  int section = 0;
+  for (long got; (got = ov_read(&file, pcm, sizeof pcm, 0, 2, 1, &section)) > 0;)
+    frames += got / (2 * channels);
+  ov_clear(&file);
+  return frames;
+}
+
+// One of the game's Ogg Vorbis sounds decoded whole (by libsndfile and by vorbisfile, which must
+// agree), and a WAV written and read back.
 bool SndfileDecodes(const char* sound, const std::string& wav) {
   SF_INFO info{};
   SNDFILE* in = sf_open(sound, SFM_READ, &info);
@@ -172,7 +189,7 @@ bool SndfileDecodes(const char* sound, const std::string& wav) {
   float peak = 0;
   for (float v : samples) peak = std::fmax(peak, std::fabs(v));
   const bool vorbis = info.format == (SF_FORMAT_OGG | SF_FORMAT_VORBIS) && info.frames > 0 &&
-                      read == info.frames && peak > 0.01f;
+                      read == info.frames && peak > 0.01f && VorbisfileFrames(sound) == info.frames;
 
   SF_INFO out_info{.samplerate = 44100, .channels = 1, .format = SF_FORMAT_WAV | SF_FORMAT_PCM_16};
   SNDFILE* out = sf_open(wav.c_str(), SFM_WRITE, &out_info);
