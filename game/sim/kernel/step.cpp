@@ -658,10 +658,10 @@ struct RelaxWide {
                                    float tight) {
     constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
     const F8 sq = d * d;
-    // (x + y) + z of each half, in every lane of that half.
+    // (x + y) + z of each half, in every lane of that half: the pad lane's square is +0, so
+    // z + 0 is z, and each lane adds the same two sums (addition commutes exactly).
     const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
-    const F8 xyz = xy + __builtin_shufflevector(sq, sq, 2, 2, 2, 2, 6, 6, 6, 6);
-    const F8 L2 = __builtin_shufflevector(xyz, xyz, 0, 0, 0, 0, 4, 4, 4, 4);
+    const F8 L2 = xy + __builtin_shufflevector(xy, xy, 2, 3, 0, 1, 6, 7, 4, 5);
     if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
       Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
       Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
