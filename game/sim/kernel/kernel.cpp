@@ -144,7 +144,8 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
         const int x2 = x + kOffsets[k][0], y2 = y + kOffsets[k][1];
         if (x2 < 0 || y2 < 0 || x2 >= xmax || y2 >= ymax) continue;
         const int j = x2 + y2 * xmax;
-        s.springs.push_back({j, (s.origPos[j] - s.origPos[i]).magnitude(), kStrength[k]});
+        s.springs.push_back({j, (s.origPos[j] - s.origPos[i]).magnitude(), kStrength[k],
+                             static_cast<int32_t>(j * sizeof(SweepNode))});
         ++s.springCount[i];
       }
       s.sweepBegin.push_back(static_cast<int32_t>(s.springs.size()));

@@ -62,6 +62,7 @@ struct Spring {
   int32_t j = 0;             // vertex at the other end
   float restDistance = 0.f;  // 3D rest length, body units
   float strength = 1.f;      // 1 or 0.7
+  int32_t node = 0;          // byte offset of j's node in the sweep's nodes (j x its size)
 };
 
 /// Everything fixed for a body between two rebuilds.

@@ -471,6 +471,14 @@ void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& plan
 
 [[gnu::always_inline]] inline void Store4(float* f, F4 x) { std::memcpy(f, &x, sizeof x); }
 
+// The node of a spring's other end, by its byte offset (no scaling of the index per use).
+[[gnu::always_inline]] inline SweepNode& NodeOf(SweepNode* n, const Spring& sp) {
+  return *reinterpret_cast<SweepNode*>(reinterpret_cast<char*>(n) + sp.node);
+}
+[[gnu::always_inline]] inline const SweepNode& NodeOf(const SweepNode* n, const Spring& sp) {
+  return *reinterpret_cast<const SweepNode*>(reinterpret_cast<const char*>(n) + sp.node);
+}
+
 // x, y from `a`, z and the pad from `b`.
 [[gnu::always_inline]] inline F4 KeepZ(F4 a, F4 b) { return F4{a[0], a[1], b[2], b[3]}; }
 
@@ -488,7 +496,7 @@ struct Relax {
   [[gnu::always_inline]] void Begin(const SweepNode* n) {
     p = Load4(n[i].p);
     v = Load4(n[i].v);
-    d = Load4(n[sp[0].j].p) - p;
+    d = Load4(NodeOf(n, sp[0]).p) - p;
   }
 
   [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g, float tight) {
@@ -516,17 +524,18 @@ struct Relax {
       }
     }
     const F4 corr = a4 - q4;  // the correction d
+    SweepNode& nj = NodeOf(n, sp[k]);
     if (mj == kFree) {
-      Store4(n[j].p, Load4(n[j].p) - corr);
-      Store4(n[j].v, Load4(n[j].v) - corr);
+      Store4(nj.p, Load4(nj.p) - corr);
+      Store4(nj.v, Load4(nj.v) - corr);
     } else if (mj == kSlides) {
-      const F4 pj = Load4(n[j].p);
-      Store4(n[j].p, KeepZ(pj - corr, pj));
+      const F4 pj = Load4(nj.p);
+      Store4(nj.p, KeepZ(pj - corr, pj));
     }
     if (k + 1 < count) {
       // The next difference from the previous one: (p_next - p_i) - d, with the terms grouped
       // so that only one addition waits for the square root.
-      const F4 e = Load4(n[sp[k + 1].j].p) - p;
+      const F4 e = Load4(NodeOf(n, sp[k + 1]).p) - p;
       if constexpr (M == kFree) {
         d = (e - a4) + q4;
       } else if constexpr (M == kSlides) {
@@ -651,7 +660,7 @@ struct RelaxWide {
   [[gnu::always_inline]] void Begin(const SweepNode* n) {
     p = Load8(n[ia].p, n[ib].p);
     v = Load8(n[ia].v, n[ib].v);
-    d = Load8(n[sa[0].j].p, n[sb[0].j].p) - p;
+    d = Load8(NodeOf(n, sa[0]).p, NodeOf(n, sb[0]).p) - p;
   }
 
   [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g,
@@ -685,11 +694,11 @@ struct RelaxWide {
     const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
     const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
     const F8 corr = a4 - q4;
-    const int ja = sa[k].j, jb = sb[k].j;
-    Store8(n[ja].p, n[jb].p, Load8(n[ja].p, n[jb].p) - corr);
-    Store8(n[ja].v, n[jb].v, Load8(n[ja].v, n[jb].v) - corr);
+    SweepNode &na = NodeOf(n, sa[k]), &nb = NodeOf(n, sb[k]);
+    Store8(na.p, nb.p, Load8(na.p, nb.p) - corr);
+    Store8(na.v, nb.v, Load8(na.v, nb.v) - corr);
     if (k + 1 < 6) {
-      const F8 e = Load8(n[sa[k + 1].j].p, n[sb[k + 1].j].p) - p;
+      const F8 e = Load8(NodeOf(n, sa[k + 1]).p, NodeOf(n, sb[k + 1]).p) - p;
       d = (e - a4) + q4;
     }
     p += corr;
