@@ -134,7 +134,6 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
   s.springFirst.assign(n, 0);
   s.springCount.assign(n, 0);
   static constexpr int kOffsets[6][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 2}};
-  static constexpr float kStrength[6] = {1.f, 1.f, 1.f, 0.7f, 0.7f, 0.7f};
   for (int y : rows) {
     for (int x : cols) {
       const int i = x + y * xmax;
@@ -144,7 +143,7 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
         const int x2 = x + kOffsets[k][0], y2 = y + kOffsets[k][1];
         if (x2 < 0 || y2 < 0 || x2 >= xmax || y2 >= ymax) continue;
         const int j = x2 + y2 * xmax;
-        s.springs.push_back({j, (s.origPos[j] - s.origPos[i]).magnitude(), kStrength[k],
+        s.springs.push_back({j, (s.origPos[j] - s.origPos[i]).magnitude(), kSpringStrength[k],
                              static_cast<int32_t>(j * sizeof(SweepNode))});
         ++s.springCount[i];
       }

@@ -18,6 +18,10 @@
 
 namespace sim {
 
+/// Strengths of a vertex's springs by direction (right, up, up-right, then the three two
+/// columns or rows away), the order in which its springs are listed.
+inline constexpr float kSpringStrength[6] = {1.f, 1.f, 1.f, 0.7f, 0.7f, 0.7f};
+
 /// Fills the wave schedule of the spring sweep (`BodySetup::waveOrder` and the rest) from the
 /// sweep order and spring lists.
 void BuildWaves(BodySetup& setup);

@@ -647,6 +647,21 @@ using F8 = float __attribute__((vector_size(32)));
 }
 using I8 = int32_t __attribute__((vector_size(32)));
 
+// The wide code's constants of a sweep: each direction's gain and the tightness in every lane.
+struct WideGains {
+  F8 gain[6];  // kSpringStrength[k] x g: a spring's strength x g, in every lane
+  F8 tight;
+  float g, tightness;  // the same as scalars, for the one-vertex code
+
+  WideGains(float gIn, float tightIn) : g(gIn), tightness(tightIn) {
+    for (int k = 0; k < 6; ++k) {
+      const float a = kSpringStrength[k] * g;
+      gain[k] = F8{a, a, a, a, a, a, a, a};
+    }
+    tight = F8{tightIn, tightIn, tightIn, tightIn, tightIn, tightIn, tightIn, tightIn};
+  }
+};
+
 // Two free vertices whose springs all end on free vertices, six springs each, stepped together:
 // positions, velocities and differences in the halves of one register. Every lane does the
 // operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
@@ -663,8 +678,7 @@ struct RelaxWide {
     d = Load8(NodeOf(n, sa[0]).p, NodeOf(n, sb[0]).p) - p;
   }
 
-  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g,
-                                   float tight) {
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, const WideGains& c) {
     constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
     const F8 sq = d * d;
     // (x + y) + z of each half, in every lane of that half: the pad lane's square is +0, so
@@ -674,18 +688,18 @@ struct RelaxWide {
     if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
       Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
       Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
-      a.Step(k, n, mode, g, tight);
-      b.Step(k, n, mode, g, tight);
+      a.Step(k, n, mode, c.g, c.tightness);
+      b.Step(k, n, mode, c.g, c.tightness);
       p = Cat(a.p, b.p);
       v = Cat(a.v, b.v);
       d = Cat(a.d, b.d);
       return;
     }
     // Both vertices have all six springs, in the grid's direction order: the same strengths.
-    assert(sa[k].strength == sb[k].strength);
-    const float a = sa[k].strength * g;
+    assert(sa[k].strength == kSpringStrength[k] && sb[k].strength == kSpringStrength[k]);
+    const F8 a = c.gain[k];
     const float ra = sa[k].restDistance, rb = sb[k].restDistance;
-    const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * tight;
+    const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * c.tight;
     const F8 r = (a * B) / L2;
     F8 sL;
     for (int l = 0; l < 8; ++l) sL[l] = std::sqrt(L2[l]);  // one vector square root
@@ -720,25 +734,26 @@ struct RelaxWide {
   return w;
 }
 
-[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, int ka, int kb) {
+[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, const WideGains& c, int ka,
+                                            int kb) {
   RelaxWide w = WideOf(s, ka, kb);
   w.Begin(s.n);
 #pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, s.g, s.tight);
+  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, c);
   w.End(s.n);
 }
 
-[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, int ka, int kb, int kc, int kd) {
+[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, const WideGains& c, int ka,
+                                             int kb, int kc, int kd) {
   SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
-  const float g = s.g, tight = s.tight;
   RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
   w.Begin(n);
   x.Begin(n);
 #pragma GCC unroll 6
   for (int k = 0; k < 6; ++k) {
-    w.Step(k, n, mode, g, tight);
-    x.Step(k, n, mode, g, tight);
+    w.Step(k, n, mode, c);
+    x.Step(k, n, mode, c);
   }
   w.End(n);
   x.End(n);
@@ -749,7 +764,7 @@ struct RelaxWide {
 // others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
-  explicit Wave(const SweepCtx& s) : s_(s) {}
+  explicit Wave(const SweepCtx& s) : s_(s), gains_(s.g, s.tight) {}
   /// Sweep position k, whose vertex has six springs.
   void AddSix(int k) {
     if (s_.block[s_.order[k]] != 0) {
@@ -758,12 +773,12 @@ class Wave {
     }
     wide_[count_++] = k;
     if (count_ == 4) {
-      RelaxFour(s_, wide_[0], wide_[1], wide_[2], wide_[3]);
+      RelaxFour(s_, gains_, wide_[0], wide_[1], wide_[2], wide_[3]);
       count_ = 0;
     }
   }
   void Flush() {
-    if (count_ >= 2) RelaxTwo(s_, wide_[0], wide_[1]);
+    if (count_ >= 2) RelaxTwo(s_, gains_, wide_[0], wide_[1]);
     if (count_ == 3) RelaxAt(s_, wide_[2]);
     if (count_ == 1) RelaxAt(s_, wide_[0]);
     count_ = 0;
@@ -771,6 +786,7 @@ class Wave {
 
  private:
   const SweepCtx& s_;
+  const WideGains gains_;
   int wide_[4];
   int count_ = 0;
 };
