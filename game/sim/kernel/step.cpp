@@ -623,10 +623,12 @@ void RelaxAt(const SweepCtx& s, int k) {
     RelaxOne<kFree, true>(s, i, sp, 6);
     return;
   }
+  // Six springs (most vertices here) with the count known, so the springs unroll fully.
+  const bool six = count == 6;
   switch (s.mode[i]) {
-    case kFree: RelaxOne<kFree>(s, i, sp, count); break;
+    case kFree: six ? RelaxOne<kFree>(s, i, sp, 6) : RelaxOne<kFree>(s, i, sp, count); break;
     case kSlides: RelaxOne<kSlides>(s, i, sp, count); break;
-    default: RelaxOne<kStuck>(s, i, sp, count); break;
+    default: six ? RelaxOne<kStuck>(s, i, sp, 6) : RelaxOne<kStuck>(s, i, sp, count); break;
   }
 }
 
