@@ -1,18 +1,29 @@
 #pragma once
 // One embedded object of the slime: a scene object tied to a fixed random point of one grid
 // triangle, placed from a body position buffer every frame.
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "common/math.h"
 #include "engine/core/object_id.h"
 #include "engine/core/random.h"
+#include "game/sim/kernel/kernel.h"
 
 namespace engine {
 class GameObject;
 class Scene;
+class Transform;
 }
 
 namespace game {
+
+/// Where one object goes this frame, worked out from the body without touching the scene.
+struct ChildPose {
+  Vec3 position;        // local position under the object's parent
+  Quat rotation;        // local rotation; set only when `turned`
+  bool turned = false;  // the tilt changed since it was last set
+};
 
 class ChildSlime {
  public:
@@ -24,6 +35,11 @@ class ChildSlime {
   /// Places the object from `verts` (body positions, used as scene positions). `parentInverse`
   /// takes scene points into the object's parent space (identity for a parent at the origin).
   void Update(engine::Scene& scene, std::span<const Vec3> verts, const float* parentInverse = nullptr);
+  /// The object's pose from `verts` (as Update places it), remembering a new tilt in lastA/lastB;
+  /// touches no scene object.
+  ChildPose Pose(std::span<const Vec3> verts, const float* parentInverse = nullptr);
+  /// Sets a pose on the instance's transform.
+  static void Apply(engine::Transform& transform, const ChildPose& pose);
   /// The object's scene position from `verts` (no side effects).
   Vec3 PlaceFrom(std::span<const Vec3> verts) const;
   /// The local rotation of a tilt (a, b in degrees): Euler (b, b, a) for a "3D" object, else
@@ -42,6 +58,42 @@ class ChildSlime {
   bool allow3dRotation = false; // tilts with the surface
   bool is3D = false;            // the instance's name contains "3D": full tilt
   float lastA = -1000, lastB = -1000;  // tilt angles last applied (a turn is set only on change)
+};
+
+/// Works out every object's pose from `verts` into `poses` (one per child, in order): the
+/// batched form of Update, free of the scene, so it may run beside the kernel.
+void PlaceChildren(std::span<ChildSlime> children, std::span<const Vec3> verts, const float* parentInverse,
+                   std::span<ChildPose> poses);
+
+/// Places a list of embedded objects each frame in two batched passes: the poses worked out from
+/// the body (a job the kernel step can run on its worker beside the normals), then set on the
+/// objects' transforms, which are resolved once (again only when the list is replaced or any
+/// object was destroyed). Allocates only when the list grows.
+class ChildPlacer {
+ public:
+  /// Readies this frame's placement of `children` from `body`'s write buffer (read when the job
+  /// runs, so after the step's positions are final); `parentInverse` (column-major 4x4, null for
+  /// identity) is copied. Gives the job for the kernel step.
+  sim::SideJob Prepare(engine::Scene& scene, std::vector<ChildSlime>& children, const sim::BodyState& body,
+                       const float* parentInverse);
+  /// Sets the poses on the objects, working them out first where the job did not run; false
+  /// (nothing set) without a Prepare since the last Finish or when the list changed since.
+  bool Finish();
+
+ private:
+  static void Run(const void* self);
+  void Place();
+  void Resolve(engine::Scene& scene);
+
+  std::vector<ChildSlime>* children_ = nullptr;  // set by Prepare until Finish
+  const sim::BodyState* body_ = nullptr;
+  float inverse_[16] = {};
+  bool identity_ = true;
+  bool placed_ = false;                          // the poses are this frame's
+  std::vector<engine::Transform*> transforms_;   // by child; null for a gone object
+  std::vector<ChildPose> poses_;                 // by child
+  const ChildSlime* resolvedFor_ = nullptr;      // the list the transforms belong to
+  std::uint64_t resolvedAt_ = 0;                 // the scene's destroyed count then
 };
 
 }  // namespace game

@@ -557,14 +557,18 @@ void Slimer::CreateAllChildObjects() {
   while (!seq.done()) seq.step();
 }
 
-void Slimer::UpdateChildSlimes() {
-  if (!children || children->empty()) return;
-  engine::Scene& sc = scene();
+sim::SideJob Slimer::PrepareChildPlacement() {
+  if (!children || children->empty()) return {};
   const glm::mat4 inv = transform().worldToLocalMatrix();
-  const float* m = &inv[0][0];
   const bool identity = inv == glm::mat4(1.0f);
-  const std::span<const Vec3> verts = newPos();
-  for (ChildSlime& c : *children) c.Update(sc, verts, identity ? nullptr : m);
+  return childPlacer_.Prepare(scene(), *children, kernel_.state(), identity ? nullptr : &inv[0][0]);
+}
+
+void Slimer::UpdateChildSlimes() {
+  // The frame step readies the placement before the kernel step, which works out the poses;
+  // called on its own, the placement is readied and worked out here.
+  if (childPlacer_.Finish()) return;
+  if (PrepareChildPlacement().job) childPlacer_.Finish();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -788,7 +792,8 @@ void Slimer::FrameStep() {
   input.onboardPanelShown = onboard && onboard->activeSelf();
   KernelHost host(*this);
   EngineRandom random(engine().random());
-  const sim::StepResult result = kernel_.Step(input, host, random, &profile_);
+  const sim::SideJob placement = PrepareChildPlacement();
+  const sim::StepResult result = kernel_.Step(input, host, random, &profile_, &placement);
   targetSlimeMoveAudioVol = std::max(targetSlimeMoveAudioVol, result.targetSlimeMoveAudioVol);
   isFingerActive = result.isFingerActive;
   ApplyEvents();

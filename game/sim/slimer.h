@@ -296,6 +296,9 @@ class Slimer : public engine::Component {
   const GameContext& Ctx() const;
 
   sim::Kernel kernel_;
+  ChildPlacer childPlacer_;     // places `children` each frame
+  /// Readies the placement of `children` for this frame; gives the job for the kernel step.
+  sim::SideJob PrepareChildPlacement();
   std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn
   /// Whether a vertex moved more than kRestDistance since drawnPos_.
   bool MovedSinceDrawn() const;
