@@ -97,19 +97,27 @@ class RedrawPolicy {
   double lastEvent_ = 0, lastDraw_ = -1e9;
 };
 
-// The play scene's plate at the top says what happened to the saved progress.
+// The play scene's plate at the top says what happened to the saved progress; an empty notice
+// takes it away.
 void showStorageNotice(engine::Scene& scene, const std::string& notice) {
   for (engine::GameObject* root : scene.roots()) {
     if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
       if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
         if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(notice);
-      banner->setActive(true);
+      banner->setActive(!notice.empty());
       return;
     }
   }
 }
 
-int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
+// Retries saving while the data folder refuses it; the banner follows.
+void retrySaving(engine::Engine& eng, engine::SavingRetry& retry) {
+  if (!retry.tick(eng.time().realTime())) return;
+  showStorageNotice(eng.scene(), retry.saving() ? std::string()
+                                                : engine::FileServicesResult{.start = engine::StoreStart::InMemory}.playerNotice());
+}
+
+int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine::SavingRetry& saving) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
                                 .recordGif = options.recordGif,
                                 .recordFrames = options.recordFrames});
@@ -157,6 +165,7 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options) {
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
     eng.frame(dt);
+    retrySaving(eng, saving);
     if (drawn) {
       capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
       p.platform->present();
@@ -210,7 +219,9 @@ int run(const AppOptions& options) {
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   // A store that cannot be read or written does not stop play; the player is told.
   if (!folders.folders->notWritable.empty()) engine::log::warningf("{}", folders.folders->notWritable);
-  const std::string storageNotice = engine::installFileServices(folders.folders->data).playerNotice();
+  const engine::FileServicesResult store = engine::installFileServices(folders.folders->data);
+  const std::string storageNotice = store.playerNotice();
+  engine::SavingRetry saving(store.file);
   if (!storageNotice.empty()) {
     engine::log::warningf("{}", storageNotice);
     std::fprintf(stderr, "slime: %s\n", storageNotice.c_str());
@@ -314,7 +325,7 @@ int run(const AppOptions& options) {
     code = 2;
   } else {
     if (!storageNotice.empty()) showStorageNotice(eng.scene(), storageNotice);
-    code = frameLoop(eng, p, options);
+    code = frameLoop(eng, p, options, saving);
   }
 
   // The provider lets go of the scene first; scene objects go while the context and the audio
