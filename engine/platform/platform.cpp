@@ -23,8 +23,30 @@ void Platform::removeSdlEventListener(int handle) {
   std::erase_if(listeners_, [&](const auto& l) { return l.first == handle; });
 }
 
+namespace {
+
+// Whether an event can change what is on screen: not a pointer moving with no button held, a
+// sensor reading (a phone's accelerometer reports all the time), or a change no picture shows.
+bool MayChangePicture(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.state != 0;
+    case SDL_SENSORUPDATE:
+    case SDL_KEYMAPCHANGED:
+    case SDL_CLIPBOARDUPDATE:
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+      return false;
+    case SDL_WINDOWEVENT:
+      return e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+             e.window.event != SDL_WINDOWEVENT_LEAVE;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 void Platform::dispatch(const SDL_Event& event) {
-  ++eventCount_;
+  if (MayChangePicture(event)) ++eventCount_;
   // Copy: a listener may remove itself.
   auto listeners = listeners_;
   for (auto& [h, fn] : listeners) fn(event);
