@@ -342,14 +342,9 @@ void Slimer::StartUp() {
   }
   if (GameObject* o = Obj(OnboardPanel)) o->setActive(false);
 
-  // 16. Memory reclaim: in 2 s, then every 5 s.
-  startSequence([](Slimer* self) -> engine::Sequence {
-    co_await engine::waitSeconds(2);
-    for (;;) {
-      self->SetData();
-      co_await engine::waitSeconds(5);
-    }
-  }(this));
+  // 16. Memory reclaim: in 2 s, then every 5 s (kept by the frame's own clock, not a timed
+  // sequence: a resumed sequence redraws the window, and a reclaim shows nothing).
+  nextReclaimTime_ = time().gameTime() + kFirstReclaimSeconds;
 
   // A scene that lacks part of what start-up needs ends the program (exit code 2).
   if (!startupComplete) {
@@ -642,7 +637,18 @@ void Slimer::OnFilenameInputEndEdit(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // The frame step
 
-void Slimer::update() { FrameStep(); }
+void Slimer::update() {
+  ReclaimWhenDue();
+  FrameStep();
+}
+
+void Slimer::ReclaimWhenDue() {
+  const double now = time().gameTime();
+  if (now < nextReclaimTime_) return;
+  SetData();
+  nextReclaimTime_ += kReclaimSeconds;
+  if (nextReclaimTime_ <= now) nextReclaimTime_ = now + kReclaimSeconds;  // a long stall: no catching up
+}
 
 void Slimer::CollectTouches(std::vector<sim::Touch>& out, std::optional<sim::Touch>& demo) {
   out.clear();

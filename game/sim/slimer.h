@@ -297,6 +297,10 @@ class Slimer : public engine::Component {
 
   sim::Kernel kernel_;
   ChildPlacer childPlacer_;     // places `children` each frame
+  static constexpr double kFirstReclaimSeconds = 2, kReclaimSeconds = 5;  // memory reclaim schedule, game time
+  double nextReclaimTime_ = 1e300;  // game time of the next memory reclaim (set at start-up)
+  /// Requests the periodic memory reclaim when it is due.
+  void ReclaimWhenDue();
   /// Readies the placement of `children` for this frame; gives the job for the kernel step.
   sim::SideJob PrepareChildPlacement();
   std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn

@@ -389,3 +389,38 @@ TEST(Slimer, EmbeddedObjectsArePlacedTheSameWithOrWithoutTheWorker) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// Counts the memory reclaim requests.
+class CountingReclaimer final : public engine::MemoryReclaimer {
+ public:
+  explicit CountingReclaimer(int& count) : count_(count) {}
+  void requestReclaim() override { ++count_; }
+
+ private:
+  int& count_;
+};
+
+// The periodic memory reclaim: 2 s after start-up, then every 5 s of game time.
+TEST(Slimer, ReclaimsMemoryOnItsSchedule) {
+  int reclaims = 0;
+  PlayScene p;
+  engine::services().setMemory(std::make_unique<CountingReclaimer>(reclaims));
+  ASSERT_TRUE(p.Load());
+  std::vector<int> at;  // frames (40 a second) with a reclaim
+  for (int frame = 1; frame <= 13 * 40; ++frame) {
+    const int before = reclaims;
+    p.Frame();
+    if (reclaims != before) at.push_back(frame);
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[0], 2 * 40, 3) << "2 s after start-up";
+  EXPECT_EQ(at[1] - at[0], 5 * 40);
+  EXPECT_EQ(at[2] - at[1], 5 * 40);
+  engine::services().setMemory(std::make_unique<engine::LoggingMemoryReclaimer>());
+}
+
+}  // namespace
+}  // namespace game
