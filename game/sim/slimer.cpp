@@ -732,14 +732,16 @@ void Slimer::ApplyEvents() {
 }
 
 bool Slimer::MovedSinceDrawn() const {
-  const std::span<const Vec3> now = newPos();
-  if (drawnPos_.size() != now.size()) return true;
-  float most = 0.f;
+  const std::span<const Vec3> now = newPos(), before = prevPos();
+  if (drawnPos_.size() != now.size() || before.size() != now.size()) return true;
+  auto largest = [](Vec3 d) { return std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))); };
+  float sinceDrawn = 0.f, thisFrame = 0.f;  // the read buffer holds the shape this step started from
   for (size_t i = 0; i < now.size(); ++i) {
-    const Vec3 d = now[i] - drawnPos_[i];
-    most = std::max(most, std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))));
+    sinceDrawn = std::max(sinceDrawn, largest(now[i] - drawnPos_[i]));
+    thisFrame = std::max(thisFrame, largest(now[i] - before[i]));
   }
-  return !(most <= kRestDistance);
+  if (!(sinceDrawn <= kDriftDistance)) return true;  // also a NaN
+  return sinceDrawn > kRestDistance && thisFrame > kRestSpeed;
 }
 
 void Slimer::UploadMesh(bool uvsChanged) {

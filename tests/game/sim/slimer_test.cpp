@@ -424,3 +424,36 @@ TEST(Slimer, ReclaimsMemoryOnItsSchedule) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// After a swipe the body asks for pictures while it visibly moves, then comes to a true rest: a
+// creep slower than about half a pixel a second asks for none until it adds up.
+TEST(Slimer, ASwipedBodyStopsAskingForPicturesOnceItRests) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  Slimer& s = p.S();
+  s.bubbleFrequency = 0;
+  for (int i = 0; i < 400; ++i) p.Frame();  // the start-up ripples settle
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Down, 400, 900));
+  for (int i = 1; i <= 10; ++i) p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 400 + 40.f * i, 900 + 30.f * i));
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Up, 800, 1200));
+  std::vector<int> asked;  // frames a second that asked for a picture
+  for (int second = 0; second < 40; ++second) {
+    int n = 0;
+    for (int f = 0; f < 40; ++f) {
+      const uint64_t before = p.eng.scene().redrawRequests();
+      p.Frame();
+      n += p.eng.scene().redrawRequests() != before;
+    }
+    asked.push_back(n);
+  }
+  EXPECT_GE(asked[0], 30) << "the swing after the lift is drawn at the frame rate";
+  int late = 0;
+  for (int second = 20; second < 40; ++second) late += asked[second];
+  EXPECT_LE(late, 2) << ::testing::PrintToString(asked);
+}
+
+}  // namespace
+}  // namespace game
