@@ -4,6 +4,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 #include <SDL.h>
 
@@ -97,27 +98,54 @@ class RedrawPolicy {
   double lastEvent_ = 0, lastDraw_ = -1e9;
 };
 
-// The play scene's plate at the top says what happened to the saved progress; an empty notice
-// takes it away.
-void showStorageNotice(engine::Scene& scene, const std::string& notice) {
-  for (engine::GameObject* root : scene.roots()) {
-    if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
-      if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
-        if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(notice);
-      banner->setActive(!notice.empty());
-      return;
+// The play scene's plate at the top says what happened to the saved progress. The notice is put
+// up again in each scene loaded while it stands (the first scene may have no plate); an empty
+// notice takes the plate away.
+class StorageNotice {
+ public:
+  // A notice with a lifetime goes after that many seconds of the clock follow() is given.
+  StorageNotice(std::string text, double lifetime) : text_(std::move(text)), until_(lifetime) {}
+  void set(engine::Scene& scene, std::string text) {
+    text_ = std::move(text);
+    until_ = std::numeric_limits<double>::infinity();
+    show(scene);
+  }
+  // Shows the notice in a scene that has just replaced the one it was shown in; takes it away
+  // when its time is up.
+  void follow(engine::Scene& scene, double now) {
+    if (now >= until_ && !text_.empty()) set(scene, {});
+    const engine::ObjectId first = scene.roots().empty() ? engine::ObjectId{} : scene.roots().front()->id();
+    if (first == shownIn_) return;
+    shownIn_ = first;
+    if (!text_.empty()) show(scene);
+  }
+
+ private:
+  void show(engine::Scene& scene) {
+    for (engine::GameObject* root : scene.roots()) {
+      if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
+        if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
+          if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(text_);
+        banner->setActive(!text_.empty());
+        return;
+      }
     }
   }
-}
+  std::string text_;
+  double until_;
+  engine::ObjectId shownIn_;
+};
 
-// Retries saving while the data folder refuses it; the banner follows.
-void retrySaving(engine::Engine& eng, engine::SavingRetry& retry) {
+// Retries saving while the data folder refuses it; the notice follows.
+void retrySaving(engine::Engine& eng, engine::SavingRetry& retry, StorageNotice& notice) {
+  notice.follow(eng.scene(), eng.time().realTime());
   if (!retry.tick(eng.time().realTime())) return;
-  showStorageNotice(eng.scene(), retry.saving() ? std::string()
-                                                : engine::FileServicesResult{.start = engine::StoreStart::InMemory}.playerNotice());
+  notice.set(eng.scene(), retry.saving() ? std::string()
+                                         : engine::FileServicesResult{.start = engine::StoreStart::InMemory}.playerNotice());
 }
 
-int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine::SavingRetry& saving) {
+int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine::SavingRetry& saving,
+              StorageNotice& notice) {
   engine::FrameCapture capture({.screenshots = options.screenshots,
                                 .recordGif = options.recordGif,
                                 .recordFrames = options.recordFrames});
@@ -165,7 +193,7 @@ int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine
     if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
     engine::components::Camera::setScreenSize(p.platform->screenSize());
     eng.frame(dt);
-    retrySaving(eng, saving);
+    retrySaving(eng, saving, notice);
     if (drawn) {
       capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
       p.platform->present();
@@ -324,8 +352,10 @@ int run(const AppOptions& options) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     code = 2;
   } else {
-    if (!storageNotice.empty()) showStorageNotice(eng.scene(), storageNotice);
-    code = frameLoop(eng, p, options, saving);
+    // Not saving stands until saving comes back; a fresh start after a damaged store is told for a while.
+    constexpr double kDamagedNoticeSeconds = 12;
+    StorageNotice notice(storageNotice, store ? kDamagedNoticeSeconds : std::numeric_limits<double>::infinity());
+    code = frameLoop(eng, p, options, saving, notice);
   }
 
   // The provider lets go of the scene first; scene objects go while the context and the audio

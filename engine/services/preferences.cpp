@@ -99,6 +99,8 @@ std::string immutableUri(const std::filesystem::path& file) {
 
 std::unique_ptr<Preferences> Preferences::inMemoryCopyOf(const std::filesystem::path& file) {
   std::unique_ptr<Preferences> copy = inMemory();
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(file, ec); ec || size == 0) return copy;  // nothing saved yet
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
     Preferences reader(db, file);
