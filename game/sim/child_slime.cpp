@@ -94,47 +94,16 @@ void ChildSlime::Update(engine::Scene& scene, std::span<const Vec3> verts, const
   if (engine::GameObject* obj = scene.resolve(go)) Apply(obj->transform(), Pose(verts, m));
 }
 
-void PlaceChildren(std::span<ChildSlime> children, std::span<const Vec3> verts, const float* parentInverse,
-                   std::span<ChildPose> poses) {
-  const size_t n = std::min(children.size(), poses.size());
-  for (size_t i = 0; i < n; ++i) poses[i] = children[i].Pose(verts, parentInverse);
+void ChildPlacer::Place(engine::Scene& scene, std::vector<ChildSlime>& children, std::span<const Vec3> verts,
+                        const float* parentInverse) {
+  Resolve(scene, children);
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ChildPose pose = children[i].Pose(verts, parentInverse);
+    if (engine::Transform* t = transforms_[i]) ChildSlime::Apply(*t, pose);
+  }
 }
 
-sim::SideJob ChildPlacer::Prepare(engine::Scene& scene, std::vector<ChildSlime>& children,
-                                  const sim::BodyState& body, const float* parentInverse) {
-  children_ = &children;
-  body_ = &body;
-  identity_ = parentInverse == nullptr;
-  if (parentInverse) std::copy(parentInverse, parentInverse + 16, inverse_);
-  placed_ = false;
-  Resolve(scene);
-  if (poses_.capacity() < children.capacity()) poses_.reserve(children.capacity());
-  poses_.resize(children.size());
-  return {.job = &ChildPlacer::Run, .arg = this};
-}
-
-void ChildPlacer::Run(const void* self) { const_cast<ChildPlacer*>(static_cast<const ChildPlacer*>(self))->Place(); }
-
-void ChildPlacer::Place() {
-  PlaceChildren(*children_, body_->newPos(), identity_ ? nullptr : inverse_, poses_);
-  placed_ = true;
-}
-
-bool ChildPlacer::Finish() {
-  if (!children_) return false;
-  std::vector<ChildSlime>& list = *children_;
-  children_ = nullptr;
-  // Code between Prepare and Finish may have replaced or refilled the list.
-  if (list.size() != poses_.size() || list.data() != resolvedFor_) return false;
-  if (!placed_) PlaceChildren(list, body_->newPos(), identity_ ? nullptr : inverse_, poses_);
-  placed_ = false;
-  for (size_t i = 0; i < poses_.size(); ++i)
-    if (engine::Transform* t = transforms_[i]) ChildSlime::Apply(*t, poses_[i]);
-  return true;
-}
-
-void ChildPlacer::Resolve(engine::Scene& scene) {
-  std::vector<ChildSlime>& list = *children_;
+void ChildPlacer::Resolve(engine::Scene& scene, const std::vector<ChildSlime>& list) {
   // A list replaced, shrunk, or any object destroyed: resolve every handle again.
   if (list.data() != resolvedFor_ || scene.destroyedCount() != resolvedAt_ || list.size() < transforms_.size())
     transforms_.clear();

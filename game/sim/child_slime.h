@@ -8,7 +8,6 @@
 #include "common/math.h"
 #include "engine/core/object_id.h"
 #include "engine/core/random.h"
-#include "game/sim/kernel/kernel.h"
 
 namespace engine {
 class GameObject;
@@ -60,40 +59,22 @@ class ChildSlime {
   float lastA = -1000, lastB = -1000;  // tilt angles last applied (a turn is set only on change)
 };
 
-/// Works out every object's pose from `verts` into `poses` (one per child, in order): the
-/// batched form of Update, free of the scene, so it may run beside the kernel.
-void PlaceChildren(std::span<ChildSlime> children, std::span<const Vec3> verts, const float* parentInverse,
-                   std::span<ChildPose> poses);
-
-/// Places a list of embedded objects each frame in two batched passes: the poses worked out from
-/// the body (a job the kernel step can run on its worker beside the normals), then set on the
-/// objects' transforms, which are resolved once (again only when the list is replaced or any
-/// object was destroyed). Allocates only when the list grows.
+/// Places a list of embedded objects each frame in one batched pass over their transforms, which
+/// are resolved once (again only when the list is replaced or any object was destroyed).
+/// Allocates only when the list grows.
 class ChildPlacer {
  public:
-  /// Readies this frame's placement of `children` from `body`'s write buffer (read when the job
-  /// runs, so after the step's positions are final); `parentInverse` (column-major 4x4, null for
-  /// identity) is copied. Gives the job for the kernel step.
-  sim::SideJob Prepare(engine::Scene& scene, std::vector<ChildSlime>& children, const sim::BodyState& body,
-                       const float* parentInverse);
-  /// Sets the poses on the objects, working them out first where the job did not run; false
-  /// (nothing set) without a Prepare since the last Finish or when the list changed since.
-  bool Finish();
+  /// Places every object of `children` from `verts` (body positions); `parentInverse` (column-major
+  /// 4x4, null for identity) takes scene points into the objects' parent space.
+  void Place(engine::Scene& scene, std::vector<ChildSlime>& children, std::span<const Vec3> verts,
+             const float* parentInverse);
 
  private:
-  static void Run(const void* self);
-  void Place();
-  void Resolve(engine::Scene& scene);
+  void Resolve(engine::Scene& scene, const std::vector<ChildSlime>& children);
 
-  std::vector<ChildSlime>* children_ = nullptr;  // set by Prepare until Finish
-  const sim::BodyState* body_ = nullptr;
-  float inverse_[16] = {};
-  bool identity_ = true;
-  bool placed_ = false;                          // the poses are this frame's
-  std::vector<engine::Transform*> transforms_;   // by child; null for a gone object
-  std::vector<ChildPose> poses_;                 // by child
-  const ChildSlime* resolvedFor_ = nullptr;      // the list the transforms belong to
-  std::uint64_t resolvedAt_ = 0;                 // the scene's destroyed count then
+  std::vector<engine::Transform*> transforms_;  // by child; null for a gone object
+  const ChildSlime* resolvedFor_ = nullptr;     // the list the transforms belong to
+  std::uint64_t resolvedAt_ = 0;                // the scene's destroyed count then
 };
 
 }  // namespace game

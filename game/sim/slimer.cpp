@@ -552,18 +552,11 @@ void Slimer::CreateAllChildObjects() {
   while (!seq.done()) seq.step();
 }
 
-sim::SideJob Slimer::PrepareChildPlacement() {
-  if (!children || children->empty()) return {};
+void Slimer::UpdateChildSlimes() {
+  if (!children || children->empty()) return;
   const glm::mat4 inv = transform().worldToLocalMatrix();
   const bool identity = inv == glm::mat4(1.0f);
-  return childPlacer_.Prepare(scene(), *children, kernel_.state(), identity ? nullptr : &inv[0][0]);
-}
-
-void Slimer::UpdateChildSlimes() {
-  // The frame step readies the placement before the kernel step, which works out the poses;
-  // called on its own, the placement is readied and worked out here.
-  if (childPlacer_.Finish()) return;
-  if (PrepareChildPlacement().job) childPlacer_.Finish();
+  childPlacer_.Place(scene(), *children, newPos(), identity ? nullptr : &inv[0][0]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -800,8 +793,7 @@ void Slimer::FrameStep() {
   input.onboardPanelShown = onboard && onboard->activeSelf();
   KernelHost host(*this);
   EngineRandom random(engine().random());
-  const sim::SideJob placement = PrepareChildPlacement();
-  const sim::StepResult result = kernel_.Step(input, host, random, &profile_, &placement);
+  const sim::StepResult result = kernel_.Step(input, host, random, &profile_);
   targetSlimeMoveAudioVol = std::max(targetSlimeMoveAudioVol, result.targetSlimeMoveAudioVol);
   isFingerActive = result.isFingerActive;
   ApplyEvents();

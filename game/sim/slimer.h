@@ -303,8 +303,6 @@ class Slimer : public engine::Component {
   double nextReclaimTime_ = 1e300;  // game time of the next memory reclaim (set at start-up)
   /// Requests the periodic memory reclaim when it is due.
   void ReclaimWhenDue();
-  /// Readies the placement of `children` for this frame; gives the job for the kernel step.
-  sim::SideJob PrepareChildPlacement();
   std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn
   /// Whether the body changed visibly since drawnPos_: a vertex moved more than kRestDistance
   /// while the body still moves (faster than kRestSpeed this frame), or more than kDriftDistance.

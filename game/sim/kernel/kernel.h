@@ -284,14 +284,6 @@ class Worker {
 /// Whether this build can run a worker thread.
 bool WorkerAvailable();
 
-/// Host work that a step runs once the positions are final: on the worker beside the normals,
-/// or, without a worker, itself after the normals. Done when the step returns; it may read the
-/// state's positions and must touch nothing else of the body.
-struct SideJob {
-  Worker::Job job = nullptr;
-  const void* arg = nullptr;  // must live until the step returns
-};
-
 /// Builds setup and state for a grid; false (nothing changed) when the grid is refused.
 bool Rebuild(const GridDef& grid, const Params& params, Random* random, BodySetup& setup,
              BodyState& state, const LogSink& log);
@@ -304,10 +296,10 @@ int ApplyParams(const Params& wanted, Params& current, const LogSink& log);
 bool SetParam(Params& params, std::string_view name, double value, const LogSink& log);
 
 /// Advances the body by one frame. Does not allocate. With a worker, part of the spring sweep
-/// (and the side job) runs on it; the result is the same to the bit.
+/// runs on it; the result is the same to the bit.
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
                 const FrameInput& input, Host& host, Random& random, Events& events,
-                Profile* profile = nullptr, Worker* worker = nullptr, const SideJob* sideJob = nullptr);
+                Profile* profile = nullptr, Worker* worker = nullptr);
 
 /// Gives the target a2 shortened so that the move from a1 does not cross the line b1-b2 (x, y).
 Vec3 HandleTriangleFlip(Vec3 a1, Vec3 a2, Vec3 b1, Vec3 b2);
@@ -339,10 +331,9 @@ class Kernel {
   int SetParams(const Params& p) { return ApplyParams(p, params_, log_); }
   /// Sets currentPhysicsSpeed; a non-finite value is refused.
   bool SetCurrentPhysicsSpeed(float v);
-  /// One frame; `sideJob` (optional) runs once the positions are final (see SideJob).
-  StepResult Step(const FrameInput& in, Host& host, Random& random, Profile* profile = nullptr,
-                  const SideJob* sideJob = nullptr) {
-    return sim::step(setup_, state_, params_, in, host, random, events_, profile, worker_.get(), sideJob);
+  /// One frame.
+  StepResult Step(const FrameInput& in, Host& host, Random& random, Profile* profile = nullptr) {
+    return sim::step(setup_, state_, params_, in, host, random, events_, profile, worker_.get());
   }
   /// Starts or stops the worker thread (where the build has threads); the results are the same.
   void SetWorkerEnabled(bool on);

@@ -672,7 +672,7 @@ int SubStepCount(float deltaLength) {
 
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
                 const FrameInput& input, Host& host, Random& random, Events& events,
-                Profile* profile, Worker* worker, const SideJob* sideJob) {
+                Profile* profile, Worker* worker) {
   StepResult result;
   events.Clear();
   if (profile) *profile = Profile{};
@@ -693,16 +693,12 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   SpringPass(c, state.springMode.data(), worker);
   CopyOutNodes(c, state.sweepNodes.data());
   timer.Mark(Stage::Springs);
-  const bool sideOnWorker = sideJob && sideJob->job && worker;
-  if (sideOnWorker) worker->Run(sideJob->job, sideJob->arg);
   RecalcNormals(setup, state);
   timer.Mark(Stage::Normals);
   result.uvsChanged = CalculateRefractions(setup, state, params.refractionLevel);
   timer.Mark(Stage::Refraction);
   EasePhysicsSpeed(c);
   timer.Mark(Stage::Easing);
-  if (sideOnWorker) worker->Wait();
-  else if (sideJob && sideJob->job) sideJob->job(sideJob->arg);
   return result;
 }
 

@@ -342,8 +342,8 @@ bool SameBits(const std::vector<std::pair<Vec3, Quat>>& a, const std::vector<std
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
 }
 
-// The objects are placed on the kernel's worker beside the normals, or after them without it:
-// the same poses to the bit, from the frame's final shape; a destroyed object is skipped.
+// The objects are placed in one batched pass from the frame's final shape, the same to the bit
+// with the kernel's worker on or off; an object destroyed by other code is skipped.
 TEST(Slimer, EmbeddedObjectsArePlacedTheSameWithOrWithoutTheWorker) {
   std::vector<std::pair<Vec3, Quat>> poses[2];
   uint64_t hashes[2] = {};
