@@ -728,13 +728,14 @@ bool Slimer::MovedSinceDrawn() const {
   const std::span<const Vec3> now = newPos(), before = prevPos();
   if (drawnPos_.size() != now.size() || before.size() != now.size()) return true;
   auto largest = [](Vec3 d) { return std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))); };
-  float sinceDrawn = 0.f, thisFrame = 0.f;  // the read buffer holds the shape this step started from
-  for (size_t i = 0; i < now.size(); ++i) {
-    sinceDrawn = std::max(sinceDrawn, largest(now[i] - drawnPos_[i]));
-    thisFrame = std::max(thisFrame, largest(now[i] - before[i]));
-  }
+  float sinceDrawn = 0.f;
+  for (size_t i = 0; i < now.size(); ++i) sinceDrawn = std::max(sinceDrawn, largest(now[i] - drawnPos_[i]));
   if (!(sinceDrawn <= kDriftDistance)) return true;  // also a NaN
-  return sinceDrawn > kRestDistance && thisFrame > kRestSpeed;
+  if (sinceDrawn <= kRestDistance) return false;
+  // Still moving? The read buffer holds the shape this step started from.
+  for (size_t i = 0; i < now.size(); ++i)
+    if (largest(now[i] - before[i]) > kRestSpeed) return true;
+  return false;
 }
 
 void Slimer::UploadMesh(bool uvsChanged) {
@@ -799,7 +800,7 @@ void Slimer::FrameStep() {
   ApplyEvents();
   // A body that moved since it was last asked to be drawn (or is touched, or changed by an
   // event) is drawn again; at rest the window stops redrawing.
-  if (MovedSinceDrawn() || !touches_.empty() || demo || !kernel_.events().List().empty()) {
+  if (!touches_.empty() || demo || !kernel_.events().List().empty() || MovedSinceDrawn()) {
     drawnPos_.assign(newPos().begin(), newPos().end());
     scene().requestRedraw();
   }
