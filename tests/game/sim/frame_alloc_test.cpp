@@ -1,32 +1,15 @@
 // The slime controller's frame allocates nothing once running: a fast finger over a body with
 // 1,000 embedded objects, with every allocation of the process counted (which is why this test
 // is a program of its own).
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "game/sim/slimer.h"
+#include "tests/support/counting_new.h"
 #include "tests/support/play_scene.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace game {
 namespace {
@@ -54,11 +37,11 @@ void CircleFingerFrames(bool worker) {
   int checked = 0;
   for (int i = 0; i < 60; ++i) {
     const int credits = s.credits;
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = support::allocationCount();
     circle();
     // A frame that pays credits stores them (the preferences store allocates).
     if (s.credits != credits) continue;
-    EXPECT_EQ(gAllocations.load() - before, 0u) << "frame " << frame;
+    EXPECT_EQ(support::allocationCount() - before, 0u) << "frame " << frame;
     ++checked;
   }
   EXPECT_GT(checked, 50);
