@@ -16,6 +16,7 @@
 #include "game/collection/slime_collection.h"
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
+#include "tests/support/counting_new.h"
 #include "tests/support/play_scene.h"
 
 namespace {
@@ -43,18 +44,22 @@ void BM_ControllerFrameFastFinger1000Objects(benchmark::State& state) {
   p.Frame(down);
   int k = 0;
   sim::Profile total{};
+  engine::InputFrame f;
+  f.touches.push_back({.index = 0, .phase = engine::TouchPhase::Moved});
+  const uint64_t allocationsBefore = support::allocationCount();
   for (auto _ : state) {
     const float a = 0.2f * static_cast<float>(k++);
-    engine::InputFrame f;
-    f.touches.push_back({.index = 0, .phase = engine::TouchPhase::Moved,
-                         .position = {540 + 250 * std::cos(a), 960 + 400 * std::sin(a)}});
+    f.touches[0].position = {540 + 250 * std::cos(a), 960 + 400 * std::sin(a)};
     p.Frame(f);
     for (size_t i = 0; i < total.ns.size(); ++i) total.ns[i] += s.profile().ns[i];
   }
+  const uint64_t allocations = support::allocationCount() - allocationsBefore;
   for (size_t i = 0; i < total.ns.size(); ++i)
     state.counters[std::string("us_") + sim::kStageNames[i]] =
         benchmark::Counter(static_cast<double>(total.ns[i]) * 1e-3 / static_cast<double>(state.iterations()));
   state.counters["objects"] = static_cast<double>(s.children->size());
+  state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                     static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ControllerFrameFastFinger1000Objects)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,29 +1,8 @@
 // A step never allocates: this executable counts every global allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/game/sim/kernel/scripted_run.h"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}  // namespace
-
-// GCC sees malloc/free pairs behind the replaced operators and warns wrongly.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/counting_new.h"
 
 namespace {
 
@@ -38,10 +17,10 @@ TEST(Allocation, StepsDoNotAllocate) {
         200,
         [&](const sim::Kernel& k) {
           (void)k;
-          const long now = gAllocations.load();
+          const long now = support::allocationCount();
           if (before >= 0) inSteps += now - before;
           ++frames;
-          before = gAllocations.load();
+          before = support::allocationCount();
         },
         worker);
     EXPECT_EQ(frames, 200);
@@ -50,10 +29,11 @@ TEST(Allocation, StepsDoNotAllocate) {
 }
 
 TEST(Allocation, CounterSeesAllocations) {
-  const long before = gAllocations.load();
-  auto* v = new std::vector<int>(100);
-  delete v;
-  EXPECT_GE(gAllocations.load() - before, 2);
+  // A call of the operator itself, which the compiler may not leave out as it may a new-expression.
+  const std::uint64_t before = support::allocationCount();
+  void* p = ::operator new(100);
+  ::operator delete(p);
+  EXPECT_EQ(support::allocationCount() - before, 1u);
 }
 
 }  // namespace
