@@ -509,7 +509,9 @@ struct Relax {
     if (M != kStuck || mj != kStuck) {
       const F4 sq = d * d;
       const float L2 = (sq[0] + sq[1]) + sq[2];
-      const float a = sp[k].strength * g;
+      // Six springs are listed by direction, so their strengths are known where the count is.
+      assert(count != 6 || sp[k].strength == kSpringStrength[k]);
+      const float a = (count == 6 ? kSpringStrength[k] : sp[k].strength) * g;
       const float B = sp[k].restDistance * tight;
       if (L2 > kSmallL2) [[likely]] {
         const float r = (a * B) / L2;
