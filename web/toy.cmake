@@ -26,10 +26,11 @@ add_library(web_tinyobj STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tinyobj.cpp)
 target_include_directories(web_tinyobj PUBLIC ${debian_headers})
 add_library(tinyobjloader::tinyobjloader ALIAS web_tinyobj)
 
-# web_library(TARGET HEADER [SUFFIX dir] LIBS name...): an imported target for static archives
-# of the web prefixes, headers found beside them.
+# web_library(TARGET HEADER [SUFFIX dir] LIBS name... [OPTIONAL name...]): an imported target
+# for static archives of the web prefixes (the optional ones where they were built), headers
+# found beside them.
 function(web_library target header)
-  cmake_parse_arguments(ARG "" "SUFFIX" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUFFIX" "LIBS;OPTIONAL" ${ARGN})
   find_path(${target}_INCLUDE ${header} PATH_SUFFIXES ${ARG_SUFFIX})
   if(NOT ${target}_INCLUDE)
     message(FATAL_ERROR "web: ${header} not found in the web libraries (${CMAKE_PREFIX_PATH})")
@@ -41,6 +42,12 @@ function(web_library target header)
       message(FATAL_ERROR "web: lib${lib}.a not found in the web libraries (${CMAKE_PREFIX_PATH})")
     endif()
     list(APPEND archives ${${target}_${lib}_A})
+  endforeach()
+  foreach(lib IN LISTS ARG_OPTIONAL)
+    find_library(${target}_${lib}_A NAMES lib${lib}.a ${lib})
+    if(${target}_${lib}_A)
+      list(APPEND archives ${${target}_${lib}_A})
+    endif()
   endforeach()
   add_library(${target} INTERFACE IMPORTED)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${${target}_INCLUDE}"
@@ -59,7 +66,7 @@ set_property(TARGET PkgConfig::HARFBUZZ APPEND PROPERTY INTERFACE_LINK_LIBRARIES
 web_library(PkgConfig::FRIBIDI fribidi.h SUFFIX fribidi LIBS fribidi)
 web_library(PkgConfig::IMAGEQUANT libimagequant.h LIBS imagequant)
 web_library(SQLite::SQLite3 sqlite3.h LIBS sqlite3)
-web_library(PkgConfig::SNDFILE sndfile.h LIBS sndfile vorbisenc vorbis ogg)
+web_library(PkgConfig::SNDFILE sndfile.h LIBS sndfile OPTIONAL vorbisenc vorbis ogg FLAC opus m)
 web_library(SDL2::SDL2 SDL.h SUFFIX SDL2 LIBS SDL2)
 
 # Without -pthread the toy's worker threads fall back to running on the main thread.
@@ -89,7 +96,8 @@ foreach(dir common engine/core engine/services engine/gfx engine/input engine/au
             engine/ui engine/platform engine/components game/sim/kernel game/data/nrbf game/data
             game/util game/sim game/play game/collection game/create game/capture game/shell
             game/ads)
-  add_subdirectory(${SLIME_ROOT}/${dir} ${PROJECT_BINARY_DIR}/${dir})
+  # Only what the page needs is built (the folders also hold desktop tools).
+  add_subdirectory(${SLIME_ROOT}/${dir} ${PROJECT_BINARY_DIR}/${dir} EXCLUDE_FROM_ALL)
 endforeach()
 
 # The page's program: the app's command line and frame loop, started by web_main.cpp.

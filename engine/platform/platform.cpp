@@ -44,6 +44,7 @@ constexpr bool kBrowser = false;
 // only from its own globals, so after the unload leak checkers report them. Pin every library
 // loaded at the first context for the life of the process instead.
 void pinLoadedLibraries() {
+  if (kBrowser) return;  // nothing is loaded at run time in a browser
   static bool pinned = false;
   if (pinned) return;
   pinned = true;
