@@ -45,6 +45,8 @@ run_tests() {
   node web/test/kernel_check.mjs "$out/wasm" "$hash" "$step"
   # The old loader fetches its .wasm with node's fetch unless that is switched off.
   (cd "$out/wasm" && node --no-experimental-fetch libs_check.js /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  # The toy's page played with touches in a phone-sized headless Chromium.
+  node web/test/toy.mjs "$out/wasm/page" "$out/shots"
 }
 
 case "$mode" in

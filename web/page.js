@@ -42,6 +42,9 @@
     setTimeout(flush, 0);
   }
 
+  // True when every change to the data folder has been written back.
+  const storageIdle = () => !syncing && !pending && !scheduled;
+
   const inData = (path) => typeof path === 'string' && (path === dataDir || path.startsWith(dataDir + '/'));
 
   // Every change to the data folder passes through these FS calls (the C library's writes,
@@ -94,6 +97,7 @@
         Module.ccall('slimeWebStart', null, [], []);
       });
     },
+    slimeStorageIdle: storageIdle,
     slimeFirstFrame() {
       Module.slimeFirstFrameAt = performance.now();
       loading.style.display = 'none';

@@ -2,12 +2,14 @@
 // program as on the desktop, one frame per animation frame of the browser.
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include <emscripten.h>
 
 #include "app/options.h"
 #include "app/run.h"
 #include "engine/platform/web_services.h"
+#include "engine/services/services.h"
 
 namespace {
 
@@ -20,10 +22,13 @@ constexpr const char* kDataDir = "/data";
 std::unique_ptr<app::Session> gSession;
 
 void frame() {
-  static bool first = true;
+  static int frames = 0;
   if (gSession->frame()) {
-    if (first) EM_ASM({ if (Module.slimeFirstFrame) Module.slimeFirstFrame(); });
-    first = false;
+    // The page counts frames (its tests wait on them) and drops the loading bar at the first.
+    EM_ASM({
+      Module.slimeFrames = $0;
+      if ($0 == 1 && Module.slimeFirstFrame) Module.slimeFirstFrame();
+    }, ++frames);
     return;
   }
   const int code = gSession->finish();
@@ -47,6 +52,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void slimeWebStart() {
   engine::web::installServices();
   // The browser calls the frame at its display's rate (requestAnimationFrame).
   emscripten_set_main_loop(frame, 0, 0);
+}
+
+/// A stored setting as a number, for the page's tests ("credits").
+extern "C" EMSCRIPTEN_KEEPALIVE int slimeWebSettingInt(const char* key) {
+  return static_cast<int>(engine::services().preferences().getInt(key, 0));
+}
+
+/// A stored setting as text, for the page's tests ("slimeName"); the pointer lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* slimeWebSettingString(const char* key) {
+  static std::string value;
+  value = engine::services().preferences().getString(key, "");
+  return value.c_str();
 }
 
 int main() {
