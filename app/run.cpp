@@ -4,6 +4,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 #include <SDL.h>
 
@@ -97,23 +98,58 @@ class RedrawPolicy {
   double lastEvent_ = 0, lastDraw_ = -1e9;
 };
 
-// The play scene's plate at the top says what happened to the saved progress.
-void showStorageNotice(engine::Scene& scene, const std::string& notice) {
-  for (engine::GameObject* root : scene.roots()) {
-    if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
-      if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
-        if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(notice);
-      banner->setActive(true);
-      return;
+// The play scene's plate at the top says what happened to the saved progress. The notice is put
+// up again in each scene loaded while it stands (the first scene may have no plate); an empty
+// notice takes the plate away.
+class StorageNotice {
+ public:
+  // A notice with a lifetime goes after that many seconds of the clock follow() is given.
+  StorageNotice(std::string text, double lifetime) : text_(std::move(text)), until_(lifetime) {}
+  void set(engine::Scene& scene, std::string text) {
+    text_ = std::move(text);
+    until_ = std::numeric_limits<double>::infinity();
+    show(scene);
+  }
+  // Shows the notice in a scene that has just replaced the one it was shown in; takes it away
+  // when its time is up.
+  void follow(engine::Scene& scene, double now) {
+    if (now >= until_ && !text_.empty()) set(scene, {});
+    const engine::ObjectId first = scene.roots().empty() ? engine::ObjectId{} : scene.roots().front()->id();
+    if (first == shownIn_) return;
+    shownIn_ = first;
+    if (!text_.empty()) show(scene);
+  }
+
+ private:
+  void show(engine::Scene& scene) {
+    for (engine::GameObject* root : scene.roots()) {
+      if (engine::GameObject* banner = root->findDeep("StorageBanner")) {
+        if (engine::GameObject* text = banner->findDeep("StorageBannerText"))
+          if (auto* t = text->getComponent<engine::ui::Text>()) t->setText(text_);
+        banner->setActive(!text_.empty());
+        return;
+      }
     }
   }
+  std::string text_;
+  double until_;
+  engine::ObjectId shownIn_;
+};
+
+// Retries saving while the data folder refuses it; the notice follows.
+void retrySaving(engine::Engine& eng, engine::SavingRetry& retry, StorageNotice& notice) {
+  notice.follow(eng.scene(), eng.time().realTime());
+  if (!retry.tick(eng.time().realTime())) return;
+  notice.set(eng.scene(), retry.saving() ? std::string()
+                                         : engine::FileServicesResult{.start = engine::StoreStart::InMemory}.playerNotice());
 }
 
 /// The frame loop, a frame at a time: the hooks it installs, the captures and the frame clock.
 class FrameLoop {
  public:
-  FrameLoop(engine::Engine& eng, Program& p, const AppOptions& options)
-      : eng_(eng), p_(p), options_(options),
+  FrameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine::SavingRetry& saving,
+            StorageNotice& notice)
+      : eng_(eng), p_(p), options_(options), saving_(saving), notice_(notice),
         capture_({.screenshots = options.screenshots,
                   .recordGif = options.recordGif,
                   .recordFrames = options.recordFrames}) {
@@ -161,6 +197,7 @@ class FrameLoop {
     if (!options_.headless) p_.platform->setTargetFrameRate(pacedFrameRate(eng_));
     engine::components::Camera::setScreenSize(p_.platform->screenSize());
     eng_.frame(dt_);
+    retrySaving(eng_, saving_, notice_);
     if (drawn_) {
       capture_.afterFrame(*p_.platform, static_cast<uint64_t>(frame_));
       p_.platform->present();
@@ -193,6 +230,8 @@ class FrameLoop {
   engine::Engine& eng_;
   Program& p_;
   const AppOptions& options_;
+  engine::SavingRetry& saving_;
+  StorageNotice& notice_;
   engine::FrameCapture capture_;
   float dt_ = 1.0f / 60.0f;
   bool drawEveryFrame_ = true;
@@ -211,6 +250,8 @@ struct Session::State {
   game::GameContext context;
   std::unique_ptr<engine::Engine> eng;
   Program p;
+  std::unique_ptr<engine::SavingRetry> saving;  // retries while the data folder refuses saving
+  std::unique_ptr<StorageNotice> notice;
   std::unique_ptr<FrameLoop> loop;
   int code = 0;
   bool finished = false;
@@ -252,7 +293,8 @@ std::unique_ptr<Session> Session::start(const AppOptions& options, int& exitCode
     engine::log::warningf("Cannot write the log file in {}", folders.folders->data.string());
   // A store that cannot be read or written does not stop play; the player is told.
   if (!folders.folders->notWritable.empty()) engine::log::warningf("{}", folders.folders->notWritable);
-  const std::string storageNotice = engine::installFileServices(folders.folders->data).playerNotice();
+  const engine::FileServicesResult store = engine::installFileServices(folders.folders->data);
+  const std::string storageNotice = store.playerNotice();
   if (!storageNotice.empty()) {
     engine::log::warningf("{}", storageNotice);
     std::fprintf(stderr, "slime: %s\n", storageNotice.c_str());
@@ -266,6 +308,7 @@ std::unique_ptr<Session> Session::start(const AppOptions& options, int& exitCode
 
   auto state = std::make_unique<State>();
   state->options = options;
+  state->saving = std::make_unique<engine::SavingRetry>(store.file);
   game::GameContext& context = state->context;
   state->eng = std::make_unique<engine::Engine>(engine::EngineDesc{
       .resourceRoot = folders.folders->resources,
@@ -358,8 +401,11 @@ std::unique_ptr<Session> Session::start(const AppOptions& options, int& exitCode
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
     state->code = 2;
   } else {
-    if (!storageNotice.empty()) showStorageNotice(eng.scene(), storageNotice);
-    state->loop = std::make_unique<FrameLoop>(eng, p, state->options);
+    // Not saving stands until saving comes back; a fresh start after a damaged store is told for a while.
+    constexpr double kDamagedNoticeSeconds = 12;
+    state->notice = std::make_unique<StorageNotice>(
+        storageNotice, store ? kDamagedNoticeSeconds : std::numeric_limits<double>::infinity());
+    state->loop = std::make_unique<FrameLoop>(eng, p, state->options, *state->saving, *state->notice);
   }
   return std::unique_ptr<Session>(new Session(std::move(state)));
 }

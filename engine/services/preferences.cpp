@@ -77,6 +77,45 @@ std::unique_ptr<Preferences> Preferences::inMemory() {
   return store;
 }
 
+namespace {
+
+// A read-only, immutable URI for the file: nothing is written beside it (no WAL, no lock files).
+std::string immutableUri(const std::filesystem::path& file) {
+  std::string uri = "file:";
+  for (const char c : std::filesystem::absolute(file).string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[(c >> 4) & 0xf];
+      uri += hex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+}  // namespace
+
+std::unique_ptr<Preferences> Preferences::inMemoryCopyOf(const std::filesystem::path& file) {
+  std::unique_ptr<Preferences> copy = inMemory();
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(file, ec); ec || size == 0) return copy;  // nothing saved yet
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+    Preferences reader(db, file);
+    db = nullptr;  // the reader closes it
+    if (reader.load()) {
+      std::vector<std::pair<std::string, Value>> values(reader.values_.begin(), reader.values_.end());
+      if (copy->writeValues(values, "copy")) copy->values_ = std::move(reader.values_);
+    } else {
+      log::warningf("cannot read the saved preferences in {}: {}", file.string(), sqlite3_errmsg(reader.db_));
+    }
+  }
+  sqlite3_close(db);
+  return copy;
+}
+
 bool Preferences::prepare() {
   auto p = [this](const char* sql, sqlite3_stmt** out) {
     return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
@@ -159,8 +198,7 @@ bool Preferences::runInTransaction(std::string_view what, std::string_view key, 
   return ok;
 }
 
-bool Preferences::write(std::string_view key, const Value& value) {
-  if (!upsert_) return false;
+bool Preferences::bindAndStep(std::string_view key, const Value& value) {
   sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
   if (const auto* i = std::get_if<std::int32_t>(&value)) {
@@ -171,11 +209,74 @@ bool Preferences::write(std::string_view key, const Value& value) {
     const std::string& s = std::get<std::string>(value);
     sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
   }
-  if (!runInTransaction("write", key, upsert_)) return false;
+  const bool done = sqlite3_step(upsert_) == SQLITE_DONE;
+  sqlite3_reset(upsert_);
+  sqlite3_clear_bindings(upsert_);
+  return done;
+}
+
+bool Preferences::write(std::string_view key, const Value& value) {
+  if (!upsert_) return false;
+  const bool stored = writeValues({{std::string(key), value}}, key);
   auto it = values_.find(key);
   if (it == values_.end()) values_.emplace(std::string(key), value);
   else it->second = value;
+  if (stored) {
+    if (auto u = unsaved_.find(std::string(key)); u != unsaved_.end()) unsaved_.erase(u);
+  } else {
+    unsaved_.emplace(key);
+  }
+  return stored;
+}
+
+bool Preferences::writeValues(const std::vector<std::pair<std::string, Value>>& values, std::string_view what,
+                              bool logFailure) {
+  if (!upsert_) return false;
+  auto stepDone = [](sqlite3_stmt* s) {
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc == SQLITE_DONE;
+  };
+  bool ok = stepDone(begin_);
+  for (std::size_t i = 0; ok && i < values.size(); ++i) ok = bindAndStep(values[i].first, values[i].second);
+  ok = ok && stepDone(commit_);
+  if (!ok) {
+    const std::string why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) stepDone(rollback_);
+    if (logFailure) log::errorf("preference write \"{}\" failed: {}; kept in memory until it can be written", what, why);
+  }
+  return ok;
+}
+
+bool Preferences::writeUnsaved() {
+  if (unsaved_.empty()) return true;
+  std::vector<std::pair<std::string, Value>> values;
+  for (const std::string& key : unsaved_)
+    if (const Value* v = find(key)) values.emplace_back(key, *v);
+  if (!writeValues(values, "unsaved values", false)) return false;
+  log::infof("{} unsaved preference value(s) written to {}", values.size(), file_.string());
+  unsaved_.clear();
   return true;
+}
+
+bool Preferences::moveIntoFile(const std::filesystem::path& file) {
+  PreferencesOpenResult r = open(file);
+  if (!r) return false;
+  std::vector<std::pair<std::string, Value>> values(values_.begin(), values_.end());
+  if (!r.store->writeValues(values, "all values")) return false;
+  for (auto& [key, value] : values) r.store->values_[key] = std::move(value);
+  swapConnection(*r.store);
+  values_.swap(r.store->values_);
+  unsaved_.clear();
+  return true;
+}
+
+void Preferences::swapConnection(Preferences& other) {
+  std::swap(db_, other.db_);
+  for (auto member : {&Preferences::upsert_, &Preferences::remove_, &Preferences::clear_, &Preferences::begin_,
+                      &Preferences::commit_, &Preferences::rollback_})
+    std::swap(this->*member, other.*member);
+  std::swap(file_, other.file_);
 }
 
 bool Preferences::setInt(std::string_view key, std::int32_t value) { return write(key, value); }
@@ -197,12 +298,14 @@ bool Preferences::deleteKey(std::string_view key) {
   sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
   if (!runInTransaction("delete", key, remove_)) return false;
   if (auto it = values_.find(key); it != values_.end()) values_.erase(it);
+  if (auto u = unsaved_.find(std::string(key)); u != unsaved_.end()) unsaved_.erase(u);
   return true;
 }
 
 bool Preferences::deleteAll() {
   if (!clear_ || !runInTransaction("delete of", "all keys", clear_)) return false;
   values_.clear();
+  unsaved_.clear();
   return true;
 }
 

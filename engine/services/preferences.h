@@ -3,7 +3,8 @@
 //
 // Every set is committed in its own transaction as it is made (WAL, synchronous=NORMAL), so a
 // crash or kill loses nothing already set; save() exists for callers that ask for it and does
-// nothing more. Each value is stored with its kind. Reading a key with another kind's getter
+// nothing more. A set the file refuses (a full disk) still takes effect in memory and is
+// remembered as unsaved; writeUnsaved() tries those again. Each value is stored with its kind. Reading a key with another kind's getter
 // (getInt on a float, say) gives the caller's default and logs a warning: the store never
 // converts between kinds. A set of another kind replaces the value and its kind.
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,6 +45,9 @@ class Preferences {
   static PreferencesOpenResult open(const std::filesystem::path& file, PreferencesOptions options = {});
   /// A store kept in memory only, for tests and for running on when the file cannot be opened.
   static std::unique_ptr<Preferences> inMemory();
+  /// An in-memory store holding what the file holds, read without writing to the file or its
+  /// folder; empty when the file cannot be read.
+  static std::unique_ptr<Preferences> inMemoryCopyOf(const std::filesystem::path& file);
 
   ~Preferences();
   Preferences(const Preferences&) = delete;
@@ -54,11 +60,12 @@ class Preferences {
   /// The text under the key, or def when the key is missing or holds another kind.
   std::string getString(std::string_view key, std::string_view def = {}) const;
 
-  /// Stores and commits the value; false (logged, old value kept) when the write fails.
+  /// Stores and commits the value; false (logged) when the file refuses it: the value is then
+  /// kept in memory as unsaved.
   bool setInt(std::string_view key, std::int32_t value);
-  /// Stores and commits the value; a NaN is refused (logged, old value kept).
+  /// As setInt; a NaN is refused (logged, old value kept).
   bool setFloat(std::string_view key, float value);
-  /// Stores and commits the text (UTF-8).
+  /// As setInt, for a text (UTF-8).
   bool setString(std::string_view key, std::string_view value);
 
   /// True when the key holds a value of any kind.
@@ -70,6 +77,15 @@ class Preferences {
   /// Every change is already committed; kept for callers that ask for a save.
   void save() {}
 
+  /// True when some value set is not in the file yet (the file refused it).
+  bool hasUnsaved() const { return !unsaved_.empty(); }
+  /// Writes the unsaved values in one transaction; true when nothing is left unsaved.
+  bool writeUnsaved();
+  /// For a store in memory: opens `file` (as open does), writes every value of this store into it
+  /// in one transaction and from then on keeps them there. False, nothing changed, when the file
+  /// cannot be opened or written.
+  bool moveIntoFile(const std::filesystem::path& file);
+
   /// The file behind the store (empty when in memory).
   const std::filesystem::path& file() const { return file_; }
 
@@ -79,7 +95,11 @@ class Preferences {
   bool prepare();
   bool load();
   bool write(std::string_view key, const Value& value);
+  bool bindAndStep(std::string_view key, const Value& value);
   bool runInTransaction(std::string_view what, std::string_view key, sqlite3_stmt* stmt);
+  bool writeValues(const std::vector<std::pair<std::string, Value>>& values, std::string_view what,
+                   bool logFailure = true);
+  void swapConnection(Preferences& other);
   const Value* find(std::string_view key) const;
 
   struct Hash {
@@ -95,6 +115,7 @@ class Preferences {
   sqlite3_stmt* rollback_ = nullptr;
   std::filesystem::path file_;
   std::unordered_map<std::string, Value, Hash, std::equal_to<>> values_;  // mirror of the table
+  std::unordered_set<std::string> unsaved_;  // keys whose value (or removal) the file refused
 };
 
 }  // namespace engine

@@ -263,6 +263,7 @@ FileServicesResult installFileServices(const std::filesystem::path& dataFolder) 
   services().setAnalytics(std::make_unique<JsonLinesAnalytics>(dataFolder / "analytics.jsonl"));
   const std::filesystem::path file = dataFolder / "prefs.sqlite";
   FileServicesResult result;
+  result.file = file;
   std::error_code ec;
   if (const auto size = std::filesystem::file_size(file, ec); !ec && size < kSqliteHeaderBytes)
     log::warningf("{} is too short for a store ({} bytes); starting a fresh one", file.string(), size);
@@ -283,11 +284,34 @@ FileServicesResult installFileServices(const std::filesystem::path& dataFolder) 
     log::errorf("{}; preferences are kept in memory for this run and progress is not saved", r.error);
     result.start = StoreStart::InMemory;
     result.error = r.error;
-    services().setPreferences(nullptr);
+    // What the file holds is played on; SavingRetry writes it back once the folder takes it.
+    services().setPreferences(Preferences::inMemoryCopyOf(file));
     return result;
   }
   services().setPreferences(std::move(r.store));
   return result;
+}
+
+SavingRetry::SavingRetry(std::filesystem::path file, double intervalSeconds)
+    : file_(std::move(file)), interval_(intervalSeconds) {
+  const Preferences& p = services().preferences();
+  saving_ = !p.file().empty() && !p.hasUnsaved();
+}
+
+bool SavingRetry::tick(double now) {
+  if (now - lastTry_ < interval_) return false;
+  lastTry_ = now;
+  const bool was = saving_;
+  saving_ = attempt();
+  if (saving_ && !was) log::infof("Progress is being saved again in {}", file_.string());
+  if (!saving_ && was) log::warningf("Progress is not being saved: {} refuses writes", file_.string());
+  return saving_ != was;
+}
+
+bool SavingRetry::attempt() {
+  Preferences& p = services().preferences();
+  if (p.file().empty()) return !file_.empty() && p.moveIntoFile(file_);
+  return p.writeUnsaved();
 }
 
 }  // namespace engine

@@ -390,6 +390,7 @@ struct [[nodiscard]] FileServicesResult {
   StoreStart start = StoreStart::Opened;
   std::filesystem::path setAside;  // where the damaged file now is (ReplacedDamaged)
   std::string error;               // why the store is in memory (InMemory)
+  std::filesystem::path file;      // where the store belongs
   explicit operator bool() const { return start != StoreStart::InMemory; }
   /// One sentence for the player, empty when there is nothing to tell.
   std::string playerNotice() const;
@@ -400,5 +401,24 @@ struct [[nodiscard]] FileServicesResult {
 /// started; a file too short to be a store is replaced (logged); when the folder cannot hold a
 /// store (read-only, full), logs why and keeps the in-memory one.
 [[nodiscard]] FileServicesResult installFileServices(const std::filesystem::path& dataFolder);
+
+/// Keeps trying to save the preferences while their file refuses them: a store that started in
+/// memory moves into its file once the folder takes it, and values a full disk refused are
+/// written again. Tries at most once an interval of the clock it is given.
+class SavingRetry {
+ public:
+  SavingRetry(std::filesystem::path file, double intervalSeconds = 10.0);
+  /// Tries when due; true when saving has just stopped or come back.
+  bool tick(double now);
+  /// Whether every value set so far is in the file (as of the last try).
+  bool saving() const { return saving_; }
+
+ private:
+  bool attempt();
+  std::filesystem::path file_;
+  double interval_;
+  double lastTry_ = 0;
+  bool saving_;
+};
 
 }  // namespace engine

@@ -29,7 +29,7 @@ void DrawFingerMark(engine::Image& image, Vec2 centre, float radius);
 inline constexpr float kFingerMarkRadius = 26;
 
 /// What an encoding gave: the file written, or why not, and the frames with their marks.
-struct ShareResult {
+struct [[nodiscard]] ShareResult {
   bool ok = false;
   std::string error;                  // empty when ok
   std::filesystem::path file;

@@ -28,7 +28,7 @@ class Slimer;
 class ManageStirIngredients;
 
 /// What the last save of a created slime did.
-struct CreateSaveResult {
+struct [[nodiscard]] CreateSaveResult {
   bool ok = false;
   std::string message;  // shown on the done step when it failed
 };

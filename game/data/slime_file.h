@@ -22,7 +22,7 @@ inline constexpr std::size_t SLIME_HEADER_SIZE = 11;
 inline constexpr uint32_t MAX_CHILD_MATERIALS = 4096;
 
 /// A definition read from bytes, or the reason it could not be.
-struct SlimeReadResult {
+struct [[nodiscard]] SlimeReadResult {
   std::optional<SlimeData> data;
   std::string error;  // empty when data is present
   explicit operator bool() const { return data.has_value(); }

@@ -14,7 +14,7 @@ namespace game {
 std::string SlimeDataToJson(const SlimeData& data);
 
 /// A definition parsed from its JSON form, or the reason it could not be.
-struct SlimeJsonResult {
+struct [[nodiscard]] SlimeJsonResult {
   std::optional<SlimeData> data;
   std::string error;  // empty when data is present
   explicit operator bool() const { return data.has_value(); }

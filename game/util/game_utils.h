@@ -49,7 +49,7 @@ struct DateTime {
 };
 
 /// The result of a whole-file read: bytes and text of the file, or an error text.
-struct UrlLoadResult {
+struct [[nodiscard]] UrlLoadResult {
   std::string bytes;  // the file's bytes; empty on error
   std::string error;  // empty on success
   /// The bytes as UTF-8 text, without a leading byte-order mark.

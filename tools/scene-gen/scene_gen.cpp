@@ -1423,7 +1423,7 @@ std::vector<Node> shellDialogs() {
 /// A plate at the top that says the saved progress could not be read or is not being saved;
 /// the app fills in its text and shows it. It lets touches through to the slime.
 Node storageBanner() {
-  Node n = shape("StorageBanner", band(1, -455, 220, 70), {.color = kGlass, .radius = 40, .shadow = 18});
+  Node n = shape("StorageBanner", band(1, -505, 220, 70), {.color = kGlass, .radius = 40, .shadow = 18});
   n.hidden();
   n.add(shape("StorageBannerDisc", at(0, 0.5f, 95, 0, 96, 96), {.color = kPeach, .radius = 48}));
   n.add(icon("StorageBannerIcon", at(0, 0.5f, 95, 0, 96, 96), kIconSave, 56, kInk));

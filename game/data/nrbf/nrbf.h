@@ -202,7 +202,7 @@ class TypeResolver {
 };
 
 /// Outcome of read(): the graph, or an error naming what was wrong and where.
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
   bool ok = false;
   Graph graph;
   std::string error;  // empty when ok

@@ -86,7 +86,7 @@ TEST(Preferences, AnotherKindsGetterGivesTheDefaultAndWarns) {
   EXPECT_EQ(p->getFloat("f", -1.0f), -1.0f);
 }
 
-TEST(Preferences, FailedWriteIsLoggedAndKeepsThePreviousValue) {
+TEST(Preferences, FailedWriteIsLoggedAndKeptUntilItCanBeWritten) {
   TempFolder dir;
   const auto file = dir / "prefs.sqlite";
   auto p = openOrFail(file, {.busyTimeoutMs = 10});
@@ -102,13 +102,19 @@ TEST(Preferences, FailedWriteIsLoggedAndKeepsThePreviousValue) {
     EXPECT_FALSE(p->setString("new", "x"));
     EXPECT_FALSE(p->deleteAll());
     EXPECT_TRUE(capture.contains(log::Level::Error, "preference write \"credits\" failed"));
-    EXPECT_EQ(p->getInt("credits"), 100);
-    EXPECT_FALSE(p->hasKey("new"));
+    EXPECT_EQ(p->getInt("credits"), 200) << "the run goes on with the refused value";
+    EXPECT_EQ(p->getString("new"), "x");
+    EXPECT_TRUE(p->hasUnsaved());
+    EXPECT_FALSE(p->writeUnsaved());
   }
+  EXPECT_EQ(openOrFail(file)->getInt("credits"), 100) << "the file still holds what it held";
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(other);
 
-  EXPECT_TRUE(p->setInt("credits", 300)) << "the store works again once the lock is gone";
+  EXPECT_TRUE(p->writeUnsaved()) << "the store works again once the lock is gone";
+  EXPECT_FALSE(p->hasUnsaved());
+  EXPECT_EQ(openOrFail(file)->getString("new"), "x");
+  EXPECT_TRUE(p->setInt("credits", 300));
   p.reset();
   EXPECT_EQ(openOrFail(file)->getInt("credits"), 300);
 }

@@ -122,5 +122,58 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, StoreStartTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Saving comes back once space does: a run that started in memory (the saved values played on)
+// and a run whose disk filled up mid-play both end with this run's values in the file.
+class SavingRetryTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void TearDown() override { services().resetToDefaults(); }
+};
+
+TEST_P(SavingRetryTest, WritesWhatWasRefusedOnceThereIsSpace) {
+  const bool fullAtStart = GetParam();
+  TempFolder dir;
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  SmallTmpfs tmpfs(data, "size=256k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs a tmpfs mount (run as root): " << tmpfs.why();
+  const fs::path file = data / "prefs.sqlite";
+  {
+    PreferencesOpenResult before = Preferences::open(file);
+    ASSERT_TRUE(before) << before.error;
+    ASSERT_TRUE(before.store->setInt("credits", 5));
+    ASSERT_TRUE(before.store->setString("slime", "Mia"));
+  }
+  if (fullAtStart) fill(data);
+  const FileServicesResult r = installFileServices(data);
+  ASSERT_EQ(r.start, fullAtStart ? StoreStart::InMemory : StoreStart::Opened);
+  Preferences& prefs = services().preferences();
+  EXPECT_EQ(prefs.getInt("credits"), 5) << "the saved values play on";
+  SavingRetry retry(r.file, 10.0);
+  EXPECT_EQ(retry.saving(), !fullAtStart);
+  if (!fullAtStart) fill(data);
+
+  prefs.setInt("credits", 9);
+  EXPECT_EQ(prefs.getInt("credits"), 9) << "a refused write still counts in this run";
+  EXPECT_FALSE(retry.tick(5.0)) << "not due yet";
+  retry.tick(10.0);
+  EXPECT_FALSE(retry.saving());
+
+  fs::remove(data / "filler");
+  EXPECT_TRUE(retry.tick(20.0));
+  EXPECT_TRUE(retry.saving());
+  EXPECT_EQ(prefs.file(), file);
+  EXPECT_FALSE(prefs.hasUnsaved());
+  prefs.setInt("coins", 2);
+
+  PreferencesOpenResult after = Preferences::open(file);
+  ASSERT_TRUE(after) << after.error;
+  EXPECT_EQ(after.store->getInt("credits"), 9);
+  EXPECT_EQ(after.store->getString("slime"), "Mia");
+  EXPECT_EQ(after.store->getInt("coins"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavingRetryTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "FullAtStart" : "FullMidRun"; });
+
 }  // namespace
 }  // namespace engine
