@@ -144,6 +144,21 @@ async function tap(page, fingers, at, settle = 15) {
   await frames(page, settle);
 }
 
+/**
+ * Waits (a few seconds at most) until the slime has settled around the given points: two frames
+ * apart, the pictures barely differ there. Resolves to the last picture and that difference.
+ */
+async function atRest(page, ...points) {
+  let last = await grab(page), idle = Infinity;
+  for (let tries = 0; tries < 12 && idle > 6; ++tries) {
+    await frames(page, 2);
+    const now = await grab(page);
+    idle = Math.max(...points.map((p) => change(last, now, p.x, p.y)));
+    last = now;
+  }
+  return { picture: last, idle };
+}
+
 const setting = (page, key) => page.evaluate((k) => Module.ccall('slimeWebSettingInt', 'number', ['string'], [k]), key);
 const settingText = (page, key) =>
   page.evaluate((k) => Module.ccall('slimeWebSettingString', 'string', ['string'], [k]), key);
@@ -162,8 +177,7 @@ const { server, url } = await serve(resolve(pageDir));
 const browser = await chromium.launch({
   executablePath: process.env.SLIME_CHROMIUM ?? '/usr/bin/chromium',
   args: ['--disable-gpu', '--enable-unsafe-swiftshader', '--no-sandbox', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--autoplay-policy=no-user-gesture-required'],
+         '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
 const log = [];
 try {
@@ -186,10 +200,8 @@ try {
 
   // One finger: the pixels under it change within a frame of the move, far more than at rest.
   const at = { x: 180, y: 330 };
-  const rest0 = await grab(page);
-  await frames(page, 2);
-  const rest1 = await grab(page, '3-at-rest.png');
-  const idle = change(rest0, rest1, at.x, at.y);
+  const { picture: rest1, idle } = await atRest(page, at);
+  await grab(page, '3-at-rest.png');
   await fingers.press(1, at.x, at.y);
   await fingers.move(1, at.x + 10, at.y + 30);
   await frames(page, 1);
@@ -199,9 +211,8 @@ try {
   check(dent > 3 * idle + 4, `a drag changes the pixels under the finger (${dent.toFixed(1)} against ${idle.toFixed(1)} at rest)`);
 
   // Two fingers at once, far apart: both places dent.
-  await frames(page, 30);
-  const before = await grab(page);
   const left = { x: 90, y: 300 }, right = { x: 270, y: 420 };
+  const { picture: before, idle: idleBoth } = await atRest(page, left, right);
   await fingers.press(1, left.x, left.y);
   await fingers.press(2, right.x, right.y);
   for (let i = 1; i <= 4; ++i) {
@@ -213,7 +224,7 @@ try {
   const dentLeft = change(before, both, left.x, left.y + 32), dentRight = change(before, both, right.x, right.y - 32);
   await fingers.lift(2);
   await fingers.lift(1);
-  check(dentLeft > 3 * idle + 4 && dentRight > 3 * idle + 4,
+  check(dentLeft > 3 * idleBoth + 4 && dentRight > 3 * idleBoth + 4,
         `two fingers dent it in both places (${dentLeft.toFixed(1)} and ${dentRight.toFixed(1)})`);
 
   // Play earns credits.
