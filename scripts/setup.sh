@@ -16,9 +16,10 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file librsvg2-bin
 )
 
-# "setup.sh web" also installs what the browser build needs (scripts/web.sh).
+# "setup.sh web" also installs what the browser build needs (scripts/web.sh; tclsh generates
+# SQLite's single-file source for it).
 if [ "${1:-}" = web ]; then
-  packages+=(emscripten chromium)
+  packages+=(emscripten chromium tcl)
   command -v npm >/dev/null || packages+=(npm)
 fi
 
