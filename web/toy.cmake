@@ -1,5 +1,5 @@
 # The whole toy for the browser: the project's own library lists, built against the libraries
-# scripts/web-libs.sh compiled with emcc (found through CMAKE_PREFIX_PATH), emscripten's own GL,
+# scripts/web-libs.sh compiled with emcc (libs/WebLibs.cmake finds them), emscripten's own GL,
 # OpenAL and HTML5 libraries, and Debian's header-only libraries.
 
 # Debian's header-only libraries, reached through a folder of links so /usr/include itself (the
@@ -26,49 +26,6 @@ add_library(web_tinyobj STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tinyobj.cpp)
 target_include_directories(web_tinyobj PUBLIC ${debian_headers})
 add_library(tinyobjloader::tinyobjloader ALIAS web_tinyobj)
 
-# web_library(TARGET HEADER [SUFFIX dir] LIBS name... [OPTIONAL name...]): an imported target
-# for static archives of the web prefixes (the optional ones where they were built), headers
-# found beside them.
-function(web_library target header)
-  cmake_parse_arguments(ARG "" "SUFFIX" "LIBS;OPTIONAL" ${ARGN})
-  find_path(${target}_INCLUDE ${header} PATH_SUFFIXES ${ARG_SUFFIX})
-  if(NOT ${target}_INCLUDE)
-    message(FATAL_ERROR "web: ${header} not found in the web libraries (${CMAKE_PREFIX_PATH})")
-  endif()
-  set(archives)
-  foreach(lib IN LISTS ARG_LIBS)
-    find_library(${target}_${lib}_A NAMES lib${lib}.a ${lib})
-    if(NOT ${target}_${lib}_A)
-      message(FATAL_ERROR "web: lib${lib}.a not found in the web libraries (${CMAKE_PREFIX_PATH})")
-    endif()
-    list(APPEND archives ${${target}_${lib}_A})
-  endforeach()
-  foreach(lib IN LISTS ARG_OPTIONAL)
-    find_library(${target}_${lib}_A NAMES lib${lib}.a ${lib})
-    if(${target}_${lib}_A)
-      list(APPEND archives ${${target}_${lib}_A})
-    endif()
-  endforeach()
-  add_library(${target} INTERFACE IMPORTED)
-  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${${target}_INCLUDE}"
-                                             INTERFACE_LINK_LIBRARIES "${archives}")
-endfunction()
-
-web_library(Z::Z zlib.h LIBS z)
-web_library(PNG::PNG png.h LIBS png16)
-set_property(TARGET PNG::PNG APPEND PROPERTY INTERFACE_LINK_LIBRARIES Z::Z)
-web_library(libjpeg-turbo::turbojpeg turbojpeg.h LIBS turbojpeg)
-web_library(GIF::GIF gif_lib.h LIBS gif)
-web_library(Freetype::Freetype ft2build.h SUFFIX freetype2 LIBS freetype)
-set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES PNG::PNG Z::Z)
-web_library(PkgConfig::HARFBUZZ hb.h SUFFIX harfbuzz LIBS harfbuzz)
-set_property(TARGET PkgConfig::HARFBUZZ APPEND PROPERTY INTERFACE_LINK_LIBRARIES Freetype::Freetype)
-web_library(PkgConfig::FRIBIDI fribidi.h SUFFIX fribidi LIBS fribidi)
-web_library(PkgConfig::IMAGEQUANT libimagequant.h LIBS imagequant)
-web_library(SQLite::SQLite3 sqlite3.h LIBS sqlite3)
-web_library(PkgConfig::SNDFILE sndfile.h LIBS sndfile OPTIONAL vorbisenc vorbis ogg FLAC opus m)
-web_library(SDL2::SDL2 SDL.h SUFFIX SDL2 LIBS SDL2)
-
 # Without -pthread the toy's worker threads fall back to running on the main thread.
 find_package(Threads REQUIRED)
 
@@ -84,9 +41,11 @@ set_target_properties(PkgConfig::EPOXY PROPERTIES
 # program below: its manual page writer runs at build time).
 set(PROJECT_SOURCE_DIR ${SLIME_ROOT})
 set(PROJECT_BINARY_DIR ${CMAKE_BINARY_DIR}/slime)
-set(PROJECT_VERSION 1.5.0)
+file(STRINGS ${SLIME_ROOT}/CMakeLists.txt slime_project REGEX "^project\\(slime VERSION ")
+string(REGEX REPLACE ".*VERSION ([0-9.]+).*" "\\1" PROJECT_VERSION "${slime_project}")
 include(${SLIME_ROOT}/cmake/SlimeHelpers.cmake)
-# Every C++ file may throw (the JSON and command-line libraries do).
+# Every C++ file may throw (the JSON and command-line libraries do); WebAssembly SIMD where the
+# compiler finds it useful.
 add_compile_options(-fexceptions -msimd128)
 # Standard headers libc++ 13 lacks (<coroutine>), and the libepoxy shim.
 include_directories(SYSTEM ${CMAKE_CURRENT_SOURCE_DIR}/shim)
