@@ -134,6 +134,8 @@ const ui = {
   menuPlay: { x: 270, y: 686 },     // the menu: Play
   slimes: { x: 80, y: 866 },        // the play scene's bar: Slimes (the selection grid)
   freeSlime: { x: 170, y: 705 },    // the selection grid: the first Classic slime (free)
+  record: { x: 270, y: 860 },       // the play scene's bar: the recording of the last seconds
+  shareSave: { x: 120, y: 800 },    // the share panel: Save
 };
 
 /** Taps a button of the interface, then lets `settle` frames run. */
@@ -256,6 +258,20 @@ try {
   await grab(page, '7-catalogue-slime.png');
   check(slimeAfter !== '' && slimeAfter !== slimeBefore, `a catalogue slime plays ("${slimeBefore}" -> "${slimeAfter}")`);
 
+  // Sharing the recording: headless Chromium has no share sheet, so "share.gif" is downloaded.
+  await tap(page, fingers, ui.record, 20);
+  await grab(page, '8-share.png');
+  const download = page.waitForEvent('download', { timeout: 120000 });
+  await tap(page, fingers, ui.shareSave, 2);
+  const gif = await download;
+  const gifPath = join(shotDir, 'share.gif');
+  await gif.saveAs(gifPath);
+  const gifHead = readFileSync(gifPath).subarray(0, 6).toString('latin1');
+  check(gif.suggestedFilename() === 'share.gif' && gifHead === 'GIF89a',
+        `share hands over the animation (${gif.suggestedFilename()}, ${statSync(gifPath).size} bytes, ${gifHead})`);
+  await frames(page, 10);
+  await grab(page, '9-shared.png');
+
   // A reload keeps the credits (the data folder lives in IndexedDB).
   // What was saved and written back before the reload must come back; the toy may save again
   // in between, so the credits may also have risen.
@@ -263,7 +279,7 @@ try {
   const kept = await setting(page, 'credits');
   const reloadMs = await open(page, url, true);
   await frames(page, 10);
-  await grab(page, '8-after-reload.png');
+  await grab(page, '10-after-reload.png');
   const credits2 = await setting(page, 'credits');
   check(credits2 >= kept && kept > credits0, `a reload keeps the credits (${kept} -> ${credits2})`);
 
