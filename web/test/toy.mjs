@@ -146,6 +146,18 @@ async function tap(page, fingers, at, settle = 15) {
   await frames(page, settle);
 }
 
+/** Drags the slime `strokes` times, a frame for each step of a stroke. */
+async function play(page, fingers, strokes) {
+  for (let i = 0; i < strokes; ++i) {
+    await fingers.press(1, 120 + 20 * i, 250);
+    for (let k = 1; k <= 8; ++k) {
+      await fingers.move(1, 120 + 20 * i, 250 + 25 * k);
+      await frames(page, 1);
+    }
+    await fingers.lift(1);
+  }
+}
+
 /**
  * Waits (a few seconds at most) until the slime has settled around the given points: two frames
  * apart, the pictures barely differ there. Resolves to the last picture and that difference.
@@ -230,14 +242,7 @@ try {
         `two fingers dent it in both places (${dentLeft.toFixed(1)} and ${dentRight.toFixed(1)})`);
 
   // Play earns credits.
-  for (let i = 0; i < 6; ++i) {
-    await fingers.press(1, 120 + 20 * i, 250);
-    for (let k = 1; k <= 8; ++k) {
-      await fingers.move(1, 120 + 20 * i, 250 + 25 * k);
-      await frames(page, 1);
-    }
-    await fingers.lift(1);
-  }
+  await play(page, fingers, 6);
   await frames(page, 40);
   const credits1 = await setting(page, 'credits');
   check(credits1 > credits0, `credits rise with play (${credits0} -> ${credits1})`);
@@ -258,7 +263,9 @@ try {
   await grab(page, '7-catalogue-slime.png');
   check(slimeAfter !== '' && slimeAfter !== slimeBefore, `a catalogue slime plays ("${slimeBefore}" -> "${slimeAfter}")`);
 
-  // Sharing the recording: headless Chromium has no share sheet, so "share.gif" is downloaded.
+  // Sharing the recording of the last seconds of play: headless Chromium has no share sheet, so
+  // "share.gif" is downloaded.
+  await play(page, fingers, 4);
   await tap(page, fingers, ui.record, 20);
   await grab(page, '8-share.png');
   const download = page.waitForEvent('download', { timeout: 120000 });
