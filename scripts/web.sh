@@ -3,7 +3,8 @@
 #   scripts/web.sh          build, then serve the toy's page on localhost (prints the address)
 #   scripts/web.sh build    build only
 #   scripts/web.sh test     build, then run the browser tests in headless Chromium
-# The native build and its tests never depend on this script.
+# The native build and its tests never depend on this script. SLIME_WEB_PORT: the port served
+# (8765); SLIME_WEB_PREFIXES: ';'-separated library prefixes to use instead of scripts/web-libs.sh's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
