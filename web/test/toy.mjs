@@ -164,7 +164,7 @@ async function play(page, fingers, strokes) {
  */
 async function atRest(page, ...points) {
   let last = await grab(page), idle = Infinity;
-  for (let tries = 0; tries < 12 && idle > 6; ++tries) {
+  for (let tries = 0; tries < 20 && idle > 5; ++tries) {
     await frames(page, 2);
     const now = await grab(page);
     idle = Math.max(...points.map((p) => change(last, now, p.x, p.y)));
@@ -222,7 +222,7 @@ try {
   const dragged = await grab(page, '4-drag.png');
   const dent = change(rest1, dragged, at.x + 10, at.y + 30);
   await fingers.lift(1);
-  check(dent > 3 * idle + 4, `a drag changes the pixels under the finger (${dent.toFixed(1)} against ${idle.toFixed(1)} at rest)`);
+  check(dent > 2 * idle + 8, `a drag changes the pixels under the finger (${dent.toFixed(1)} against ${idle.toFixed(1)} at rest)`);
 
   // Two fingers at once, far apart: both places dent.
   const left = { x: 90, y: 300 }, right = { x: 270, y: 420 };
@@ -238,8 +238,8 @@ try {
   const dentLeft = change(before, both, left.x, left.y + 32), dentRight = change(before, both, right.x, right.y - 32);
   await fingers.lift(2);
   await fingers.lift(1);
-  check(dentLeft > 3 * idleBoth + 4 && dentRight > 3 * idleBoth + 4,
-        `two fingers dent it in both places (${dentLeft.toFixed(1)} and ${dentRight.toFixed(1)})`);
+  check(dentLeft > 2 * idleBoth + 8 && dentRight > 2 * idleBoth + 8,
+        `two fingers dent it in both places (${dentLeft.toFixed(1)} and ${dentRight.toFixed(1)} against ${idleBoth.toFixed(1)} at rest)`);
 
   // Play earns credits.
   await play(page, fingers, 6);
