@@ -211,6 +211,7 @@ void Scene::destroyNow(GameObject* o) {
     if (++s.generation == 0) s.generation = 1;
     freeSlots_.push_back(n->id_.slot);
     --liveObjects_;
+    ++destroyedCount_;
   }
 }
 

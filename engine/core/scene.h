@@ -61,6 +61,8 @@ class Scene {
   GameObject* findPath(std::string_view path) const;
   /// Number of live objects (templates included).
   std::size_t objectCount() const { return liveObjects_; }
+  /// Objects destroyed so far: while it stays the same, every object resolved earlier still lives.
+  std::uint64_t destroyedCount() const { return destroyedCount_; }
 
   // ---- the frame (called by Engine) ----
   /// Calls start on components that are due, then update on every active started one.
@@ -129,6 +131,7 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t liveObjects_ = 0;
+  std::uint64_t destroyedCount_ = 0;
   std::uint64_t redrawRequests_ = 0;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;     // every live component, creation order

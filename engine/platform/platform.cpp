@@ -23,8 +23,30 @@ void Platform::removeSdlEventListener(int handle) {
   std::erase_if(listeners_, [&](const auto& l) { return l.first == handle; });
 }
 
+namespace {
+
+// Whether an event can change what is on screen: not a pointer moving with no button held, a
+// sensor reading (a phone's accelerometer reports all the time), or a change no picture shows.
+bool MayChangePicture(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_MOUSEMOTION: return e.motion.state != 0;
+    case SDL_SENSORUPDATE:
+    case SDL_KEYMAPCHANGED:
+    case SDL_CLIPBOARDUPDATE:
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+      return false;
+    case SDL_WINDOWEVENT:
+      return e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+             e.window.event != SDL_WINDOWEVENT_LEAVE;
+    default: return true;
+  }
+}
+
+}  // namespace
+
 void Platform::dispatch(const SDL_Event& event) {
-  ++eventCount_;
+  if (MayChangePicture(event)) ++eventCount_;
   // Copy: a listener may remove itself.
   auto listeners = listeners_;
   for (auto& [h, fn] : listeners) fn(event);
@@ -121,7 +143,7 @@ class SdlPlatformBase : public Platform {
       return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
-    SDL_GL_SetSwapInterval(0);  // paced by the frame clock, not by vertical sync
+    SDL_GL_SetSwapInterval(0);  // the window sets the display's sync where it paces the frames
     gpu::contextCreated();
     pinLoadedLibraries();
     if (!gpu::checkRequiredFeatures()) return false;
@@ -183,15 +205,23 @@ class SdlPlatformBase : public Platform {
   Uint64 startCounter_ = 0, lastCounter_ = 0, nextFrame_ = 0;
 };
 
-/// The SDL window: resizable, HiDPI aware, paced to the target rate with vertical sync off.
+/// The SDL window: resizable, HiDPI aware, paced to the target rate: by the display's vertical
+/// sync where the refresh rate is a whole multiple of the target (the swap then waits), else by
+/// sleeping until the next frame is due.
 class SdlWindowPlatform final : public SdlPlatformBase {
  public:
   explicit SdlWindowPlatform(int fps) : SdlPlatformBase(false, fps) {}
 
   void present() override {
     ++frames_;
+    const bool synced = useSwapInterval();
     SDL_GL_SwapWindow(window_);
-    waitForNextFrame();
+    if (synced && swapPaced()) {
+      markFrame(SDL_GetPerformanceCounter());
+      nextFrame_ = lastCounter_;  // the clock's schedule, should the display stop pacing, starts here
+    } else {
+      waitForNextFrame();
+    }
   }
   void skipPresent() override { waitForNextFrame(); }
   double time() const override {
@@ -201,6 +231,42 @@ class SdlWindowPlatform final : public SdlPlatformBase {
   double frameTime() const override { return frames_ == 0 ? 1.0 / targetFrameRate_ : frameTime_; }
 
  private:
+  static constexpr int kSwapsThatMayNotWait = 8;  // early swaps in a row that end the display's pacing
+
+  // Sets the swap interval that gives the target rate on this display (0 where none does, or
+  // where the driver refuses it or its swaps turned out not to wait); true when one is in use.
+  bool useSwapInterval() {
+    if (swapUnreliable_) return false;
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int refresh = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+    const int fps = targetFrameRate_;
+    int interval = 0;
+    if (refresh > 0 && fps > 0 && refresh % fps == 0) interval = refresh / fps;
+    if (interval != swapInterval_) {
+      if (SDL_GL_SetSwapInterval(interval) != 0) interval = 0;
+      if (interval > 0) log::debugf("Platform: frames paced by vertical sync ({} Hz / {})", refresh, interval);
+      swapInterval_ = interval;
+    }
+    return swapInterval_ > 0;
+  }
+
+  // Whether the swap just made ended a whole frame (it waited for the display); swaps that keep
+  // returning early hand the pacing to the clock for good.
+  bool swapPaced() {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const Uint64 step = SDL_GetPerformanceFrequency() / static_cast<Uint64>(targetFrameRate_);
+    const bool paced = now - lastCounter_ >= step - step / 10;
+    quickSwaps_ = paced ? 0 : quickSwaps_ + 1;
+    if (quickSwaps_ >= kSwapsThatMayNotWait) {
+      swapUnreliable_ = true;
+      SDL_GL_SetSwapInterval(0);
+      swapInterval_ = 0;
+      log::info("Platform: the display's swaps do not wait; frames paced by the clock");
+    }
+    return paced;
+  }
+
   // Sleeps until the next frame is due (no spinning: the wake-up's lateness, tens of
   // microseconds, is measured in the frame time and does not add up, as the schedule keeps its
   // own clock).
@@ -215,9 +281,18 @@ class SdlWindowPlatform final : public SdlPlatformBase {
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       now = SDL_GetPerformanceCounter();
     }
-    frameTime_ = static_cast<double>(now - lastCounter_) / static_cast<double>(freq);
+    markFrame(now);
+  }
+
+  // Ends a frame at `now`, measuring its duration.
+  void markFrame(Uint64 now) {
+    frameTime_ = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
   }
+
+  int swapInterval_ = 0;        // the display's refreshes per frame, 0: paced by the clock
+  bool swapUnreliable_ = false; // swaps did not wait: the clock paces from now on
+  int quickSwaps_ = 0;          // synced swaps in a row that ended the frame early
 };
 
 /// The headless twin: offscreen context, fixed frame time, never sleeps.

@@ -54,7 +54,8 @@ class Platform {
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 60; }
   int targetFrameRate() const { return targetFrameRate_; }
   bool quitRequested() const { return quit_; }
-  /// Events handled so far (input, window changes): a window at rest redraws when this moves.
+  /// Events handled so far that may change the picture (input, window changes; not a bare
+  /// pointer move or a sensor reading): a window at rest redraws when this moves.
   uint64_t eventCount() const { return eventCount_; }
   void requestQuit() { quit_ = true; }
 

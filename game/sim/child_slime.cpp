@@ -9,22 +9,35 @@
 namespace game {
 namespace {
 
-// The engine's Euler order (z, then x, then y: qy qx qz) written out, with one sine and cosine
-// per half angle; the per-object tilt runs for every object every frame.
-Quat EulerQuat(float xDeg, float yDeg, float zDeg) {
-  constexpr float kHalf = 3.14159265358979f / 360.f;
-  const float sx = std::sin(xDeg * kHalf), cx = std::cos(xDeg * kHalf);
-  const float sy = std::sin(yDeg * kHalf), cy = std::cos(yDeg * kHalf);
-  const float sz = std::sin(zDeg * kHalf), cz = std::cos(zDeg * kHalf);
-  const float px = sx * cz, py = -sx * sz, pz = cx * sz, pw = cx * cz;  // qx qz
-  return {cy * px + sy * pz, cy * py + sy * pw, cy * pz - sy * px, cy * pw - sy * py};
+// A sine and cosine of half an angle in degrees.
+struct HalfTurn {
+  float s, c;
+  explicit HalfTurn(float deg) {
+    constexpr float kHalf = 3.14159265358979f / 360.f;
+    s = std::sin(deg * kHalf);
+    c = std::cos(deg * kHalf);
+  }
+};
+
+// The engine's Euler order (z, then x, then y: qy qx qz) written out from the half angles; a
+// tilt repeats an angle or has a zero one, so each distinct angle is taken once.
+Quat EulerQuat(HalfTurn x, HalfTurn y, HalfTurn z) {
+  const float px = x.s * z.c, py = -x.s * z.s, pz = x.c * z.s, pw = x.c * z.c;  // qx qz
+  return {y.c * px + y.s * pz, y.c * py + y.s * pw, y.c * pz - y.s * px, y.c * pw - y.s * py};
 }
+
+// The tilt's Euler angles (x, y, z in degrees) for turns a, b: (b, b, a) for a "3D" object,
+// else (0, clamp(b, -20, 20), clamp(a, -20, 20)).
+Quat Tilt(float a, float b, bool is3D) {
+  const HalfTurn ha(a), hb(b);
+  return is3D ? EulerQuat(hb, hb, ha) : EulerQuat(HalfTurn(0.f), hb, ha);
+}
+
+float TiltX(float a, bool is3D) { return is3D ? a : std::clamp(a, -20.f, 20.f); }
 
 }  // namespace
 
-Quat ChildSlime::TiltRotation(float a, float b, bool is3D) {
-  return is3D ? EulerQuat(b, b, a) : EulerQuat(0, std::clamp(b, -20.f, 20.f), std::clamp(a, -20.f, 20.f));
-}
+Quat ChildSlime::TiltRotation(float a, float b, bool is3D) { return Tilt(TiltX(a, is3D), TiltX(b, is3D), is3D); }
 
 ChildSlime::ChildSlime(engine::GameObject& obj, int vertex, int xmax, float scale, bool allow3d,
                        engine::Random& random) {
@@ -52,24 +65,54 @@ Vec3 ChildSlime::PlaceFrom(std::span<const Vec3> verts) const {
           zdelta + (rPart1 * p1.z + rPart2 * p2.z + rPart3 * p3.z) - 0.2f};
 }
 
-void ChildSlime::Update(engine::Scene& scene, std::span<const Vec3> verts, const float* m) {
-  engine::GameObject* obj = scene.resolve(go);
-  if (!obj) return;
+ChildPose ChildSlime::Pose(std::span<const Vec3> verts, const float* m) {
+  ChildPose pose;
   Vec3 p = PlaceFrom(verts);
   if (m) {  // column-major 4x4
     p = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
   }
-  engine::Transform& t = obj->transform();
-  t.setLocalPosition(p);
-  if (allow3dRotation) {
-    const Vec3 p1 = verts[v], p2 = verts[v + p2IndexDelta], p3 = verts[v + p3IndexDelta];
-    const float a = std::clamp((p2.z - p1.z) * 500.f, -360.f, 360.f);
-    const float b = std::clamp((p3.z - p1.z) * 500.f, -360.f, 360.f);
-    if (a == lastA && b == lastB) return;  // the same turn as last frame
-    lastA = a;
-    lastB = b;
-    t.setLocalRotation(TiltRotation(a, b, is3D));
+  pose.position = p;
+  if (!allow3dRotation) return pose;
+  const float p1 = verts[v].z;
+  const float a = TiltX(std::clamp((verts[v + p2IndexDelta].z - p1) * 500.f, -360.f, 360.f), is3D);
+  const float b = TiltX(std::clamp((verts[v + p3IndexDelta].z - p1) * 500.f, -360.f, 360.f), is3D);
+  if (a == lastA && b == lastB) return pose;  // the same turn as when last set
+  lastA = a;
+  lastB = b;
+  pose.rotation = Tilt(a, b, is3D);
+  pose.turned = true;
+  return pose;
+}
+
+void ChildSlime::Apply(engine::Transform& t, const ChildPose& pose) {
+  t.setLocalPosition(pose.position);
+  if (pose.turned) t.setLocalRotation(pose.rotation);
+}
+
+void ChildSlime::Update(engine::Scene& scene, std::span<const Vec3> verts, const float* m) {
+  if (engine::GameObject* obj = scene.resolve(go)) Apply(obj->transform(), Pose(verts, m));
+}
+
+void ChildPlacer::Place(engine::Scene& scene, std::vector<ChildSlime>& children, std::span<const Vec3> verts,
+                        const float* parentInverse) {
+  Resolve(scene, children);
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ChildPose pose = children[i].Pose(verts, parentInverse);
+    if (engine::Transform* t = transforms_[i]) ChildSlime::Apply(*t, pose);
+  }
+}
+
+void ChildPlacer::Resolve(engine::Scene& scene, const std::vector<ChildSlime>& list) {
+  // A list replaced, shrunk, or any object destroyed: resolve every handle again.
+  if (list.data() != resolvedFor_ || scene.destroyedCount() != resolvedAt_ || list.size() < transforms_.size())
+    transforms_.clear();
+  resolvedFor_ = list.data();
+  resolvedAt_ = scene.destroyedCount();
+  if (transforms_.capacity() < list.capacity()) transforms_.reserve(list.capacity());
+  for (size_t i = transforms_.size(); i < list.size(); ++i) {
+    engine::GameObject* obj = scene.resolve(list[i].go);
+    transforms_.push_back(obj ? &obj->transform() : nullptr);
   }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // One embedded object of the slime: a scene object tied to a fixed random point of one grid
 // triangle, placed from a body position buffer every frame.
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "common/math.h"
 #include "engine/core/object_id.h"
@@ -10,9 +12,17 @@
 namespace engine {
 class GameObject;
 class Scene;
+class Transform;
 }
 
 namespace game {
+
+/// Where one object goes this frame, worked out from the body without touching the scene.
+struct ChildPose {
+  Vec3 position;        // local position under the object's parent
+  Quat rotation;        // local rotation; set only when `turned`
+  bool turned = false;  // the tilt changed since it was last set
+};
 
 class ChildSlime {
  public:
@@ -24,6 +34,11 @@ class ChildSlime {
   /// Places the object from `verts` (body positions, used as scene positions). `parentInverse`
   /// takes scene points into the object's parent space (identity for a parent at the origin).
   void Update(engine::Scene& scene, std::span<const Vec3> verts, const float* parentInverse = nullptr);
+  /// The object's pose from `verts` (as Update places it), remembering a new tilt in lastA/lastB;
+  /// touches no scene object.
+  ChildPose Pose(std::span<const Vec3> verts, const float* parentInverse = nullptr);
+  /// Sets a pose on the instance's transform.
+  static void Apply(engine::Transform& transform, const ChildPose& pose);
   /// The object's scene position from `verts` (no side effects).
   Vec3 PlaceFrom(std::span<const Vec3> verts) const;
   /// The local rotation of a tilt (a, b in degrees): Euler (b, b, a) for a "3D" object, else
@@ -42,6 +57,24 @@ class ChildSlime {
   bool allow3dRotation = false; // tilts with the surface
   bool is3D = false;            // the instance's name contains "3D": full tilt
   float lastA = -1000, lastB = -1000;  // tilt angles last applied (a turn is set only on change)
+};
+
+/// Places a list of embedded objects each frame in one batched pass over their transforms, which
+/// are resolved once (again only when the list is replaced or any object was destroyed).
+/// Allocates only when the list grows.
+class ChildPlacer {
+ public:
+  /// Places every object of `children` from `verts` (body positions); `parentInverse` (column-major
+  /// 4x4, null for identity) takes scene points into the objects' parent space.
+  void Place(engine::Scene& scene, std::vector<ChildSlime>& children, std::span<const Vec3> verts,
+             const float* parentInverse);
+
+ private:
+  void Resolve(engine::Scene& scene, const std::vector<ChildSlime>& children);
+
+  std::vector<engine::Transform*> transforms_;  // by child; null for a gone object
+  const ChildSlime* resolvedFor_ = nullptr;     // the list the transforms belong to
+  std::uint64_t resolvedAt_ = 0;                // the scene's destroyed count then
 };
 
 }  // namespace game

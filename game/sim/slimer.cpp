@@ -342,14 +342,9 @@ void Slimer::StartUp() {
   }
   if (GameObject* o = Obj(OnboardPanel)) o->setActive(false);
 
-  // 16. Memory reclaim: in 2 s, then every 5 s.
-  startSequence([](Slimer* self) -> engine::Sequence {
-    co_await engine::waitSeconds(2);
-    for (;;) {
-      self->SetData();
-      co_await engine::waitSeconds(5);
-    }
-  }(this));
+  // 16. Memory reclaim: in 2 s, then every 5 s (kept by the frame's own clock, not a timed
+  // sequence: a resumed sequence redraws the window, and a reclaim shows nothing).
+  nextReclaimTime_ = time().gameTime() + kFirstReclaimSeconds;
 
   // A scene that lacks part of what start-up needs ends the program (exit code 2).
   if (!startupComplete) {
@@ -559,12 +554,9 @@ void Slimer::CreateAllChildObjects() {
 
 void Slimer::UpdateChildSlimes() {
   if (!children || children->empty()) return;
-  engine::Scene& sc = scene();
   const glm::mat4 inv = transform().worldToLocalMatrix();
-  const float* m = &inv[0][0];
   const bool identity = inv == glm::mat4(1.0f);
-  const std::span<const Vec3> verts = newPos();
-  for (ChildSlime& c : *children) c.Update(sc, verts, identity ? nullptr : m);
+  childPlacer_.Place(scene(), *children, newPos(), identity ? nullptr : &inv[0][0]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -638,7 +630,18 @@ void Slimer::OnFilenameInputEndEdit(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // The frame step
 
-void Slimer::update() { FrameStep(); }
+void Slimer::update() {
+  ReclaimWhenDue();
+  FrameStep();
+}
+
+void Slimer::ReclaimWhenDue() {
+  const double now = time().gameTime();
+  if (now < nextReclaimTime_) return;
+  SetData();
+  nextReclaimTime_ += kReclaimSeconds;
+  if (nextReclaimTime_ <= now) nextReclaimTime_ = now + kReclaimSeconds;  // a long stall: no catching up
+}
 
 void Slimer::CollectTouches(std::vector<sim::Touch>& out, std::optional<sim::Touch>& demo) {
   out.clear();
@@ -722,14 +725,17 @@ void Slimer::ApplyEvents() {
 }
 
 bool Slimer::MovedSinceDrawn() const {
-  const std::span<const Vec3> now = newPos();
-  if (drawnPos_.size() != now.size()) return true;
-  float most = 0.f;
-  for (size_t i = 0; i < now.size(); ++i) {
-    const Vec3 d = now[i] - drawnPos_[i];
-    most = std::max(most, std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))));
-  }
-  return !(most <= kRestDistance);
+  const std::span<const Vec3> now = newPos(), before = prevPos();
+  if (drawnPos_.size() != now.size() || before.size() != now.size()) return true;
+  auto largest = [](Vec3 d) { return std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))); };
+  float sinceDrawn = 0.f;
+  for (size_t i = 0; i < now.size(); ++i) sinceDrawn = std::max(sinceDrawn, largest(now[i] - drawnPos_[i]));
+  if (!(sinceDrawn <= kDriftDistance)) return true;  // also a NaN
+  if (sinceDrawn <= kRestDistance) return false;
+  // Still moving? The read buffer holds the shape this step started from.
+  for (size_t i = 0; i < now.size(); ++i)
+    if (largest(now[i] - before[i]) > kRestSpeed) return true;
+  return false;
 }
 
 void Slimer::UploadMesh(bool uvsChanged) {
@@ -794,7 +800,7 @@ void Slimer::FrameStep() {
   ApplyEvents();
   // A body that moved since it was last asked to be drawn (or is touched, or changed by an
   // event) is drawn again; at rest the window stops redrawing.
-  if (MovedSinceDrawn() || !touches_.empty() || demo || !kernel_.events().List().empty()) {
+  if (!touches_.empty() || demo || !kernel_.events().List().empty() || MovedSinceDrawn()) {
     drawnPos_.assign(newPos().begin(), newPos().end());
     scene().requestRedraw();
   }

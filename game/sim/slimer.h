@@ -63,6 +63,8 @@ class Slimer : public engine::Component {
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
   static constexpr const char* kSimWorkerKey = "SimWorker";
   static constexpr float kRestDistance = 0.005f;  // body units (about 0.3 px): a smaller move is not redrawn  // setting: 0 keeps the kernel on one thread
+  static constexpr float kRestSpeed = 0.0002f;    // body units a frame (about 0.5 px a second): a slower body shows no motion
+  static constexpr float kDriftDistance = 0.02f;  // body units: a creep slower than kRestSpeed is redrawn once it adds up to this
 
   // ---- shared fields ----
   /// The controller last created, for tools and tests; the game's parts reach it through the
@@ -296,8 +298,14 @@ class Slimer : public engine::Component {
   const GameContext& Ctx() const;
 
   sim::Kernel kernel_;
+  ChildPlacer childPlacer_;     // places `children` each frame
+  static constexpr double kFirstReclaimSeconds = 2, kReclaimSeconds = 5;  // memory reclaim schedule, game time
+  double nextReclaimTime_ = 1e300;  // game time of the next memory reclaim (set at start-up)
+  /// Requests the periodic memory reclaim when it is due.
+  void ReclaimWhenDue();
   std::vector<Vec3> drawnPos_;  // the body as last asked to be drawn
-  /// Whether a vertex moved more than kRestDistance since drawnPos_.
+  /// Whether the body changed visibly since drawnPos_: a vertex moved more than kRestDistance
+  /// while the body still moves (faster than kRestSpeed this frame), or more than kDriftDistance.
   bool MovedSinceDrawn() const;
   sim::Profile profile_;
   std::vector<sim::Touch> touches_;      // this frame's touches in body space (reused)

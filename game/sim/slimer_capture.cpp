@@ -98,12 +98,14 @@ void Slimer::RecordFrame() {
   // 8. Capture while a finger is active, 2 checks after it, and at least up to the 22nd.
   if (!fingerActive && n >= std::max(lastRecordFigerActiveFrame, MAX_RENDER_FRAMES) + 3) return;
 
-  // 9. A new record until the ring is full, then the oldest one again.
-  SlimeCaptureFrame frame;
+  // 9. A new record until the ring is full, then the oldest one again (turned to the back in
+  // place: the ring allocates nothing once full).
   if (static_cast<int>(captureFrames.size()) >= MAX_RENDER_FRAMES) {
-    frame = std::move(captureFrames.front());
-    captureFrames.pop_front();
+    std::rotate(captureFrames.begin(), captureFrames.begin() + 1, captureFrames.end());
+  } else {
+    captureFrames.emplace_back();
   }
+  SlimeCaptureFrame& frame = captureFrames.back();
 
   // 10.
   GameObject* camObject = Obj(RecCamera);
@@ -122,7 +124,6 @@ void Slimer::RecordFrame() {
 
   // 12.
   if (camObject) camObject->setActive(false);
-  captureFrames.push_back(std::move(frame));
   lastframeCaptureTime = now;
 }
 

@@ -1,5 +1,8 @@
 // The controller's own costs on the real play scene, headless (no GL: rendering apart).
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <numbers>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +20,21 @@
 #include "game/sim/sim_components.h"
 #include "game/sim/slimer.h"
 #include "tests/support/play_scene.h"
+
+// Every allocation of the process is counted, so a benchmark can report its allocations per
+// frame.
+std::atomic<uint64_t> gAllocations{0};
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,18 +61,22 @@ void BM_ControllerFrameFastFinger1000Objects(benchmark::State& state) {
   p.Frame(down);
   int k = 0;
   sim::Profile total{};
+  engine::InputFrame f;
+  f.touches.push_back({.index = 0, .phase = engine::TouchPhase::Moved});
+  const uint64_t allocationsBefore = gAllocations.load();
   for (auto _ : state) {
     const float a = 0.2f * static_cast<float>(k++);
-    engine::InputFrame f;
-    f.touches.push_back({.index = 0, .phase = engine::TouchPhase::Moved,
-                         .position = {540 + 250 * std::cos(a), 960 + 400 * std::sin(a)}});
+    f.touches[0].position = {540 + 250 * std::cos(a), 960 + 400 * std::sin(a)};
     p.Frame(f);
     for (size_t i = 0; i < total.ns.size(); ++i) total.ns[i] += s.profile().ns[i];
   }
+  const uint64_t allocations = gAllocations.load() - allocationsBefore;
   for (size_t i = 0; i < total.ns.size(); ++i)
     state.counters[std::string("us_") + sim::kStageNames[i]] =
         benchmark::Counter(static_cast<double>(total.ns[i]) * 1e-3 / static_cast<double>(state.iterations()));
   state.counters["objects"] = static_cast<double>(s.children->size());
+  state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations) /
+                                                     static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ControllerFrameFastFinger1000Objects)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

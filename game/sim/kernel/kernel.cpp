@@ -1,6 +1,7 @@
 // Rebuild, parameters, passes shared with the host (normals, refraction), hashing and the
 // seeded generator.
 #include "game/sim/kernel/kernel.h"
+#include "game/sim/kernel/passes.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace sim {
 namespace {
@@ -148,6 +150,7 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
       s.sweepBegin.push_back(static_cast<int32_t>(s.springs.size()));
     }
   }
+  BuildWaves(s);
 }
 
 void ResetState(const BodySetup& s, BodyState& st) {
@@ -167,6 +170,8 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.rowMinY.assign(s.grid.ymax, 0.f);
   st.rowMaxY.assign(s.grid.ymax, 0.f);
   st.rowTouched.assign(s.grid.ymax, 0);
+  const int touchBlocksPerRow = (s.grid.xmax - 2 + kTouchBlock - 1) / kTouchBlock;
+  st.touchBlocks.assign(static_cast<size_t>(s.grid.ymax) * touchBlocksPerRow, {});
   st.isRefractionChanged = false;
 }
 
@@ -292,64 +297,117 @@ inline Vec3 FacingViewer(Vec3 v) {
   return {v.x * inv, v.y * inv, std::min(z, -z)};
 }
 
-}  // namespace
+// The inner normals are computed on vectors of lanes, one vertex a lane: lane-wise operations
+// round exactly as the scalar ones, so every lane gives the bits of the one-vertex formula.
+using F8 = float __attribute__((vector_size(32)));
+using F4 = float __attribute__((vector_size(16)));
 
-void RecalcNormals(const BodySetup& setup, BodyState& state) {
-  // Area-weighted smooth normals: per vertex the sum of the cross products of its six (fewer on
-  // the border) triangles, each taken from the vertex's own edge vectors. Inner vertices go in
-  // one straight pass over the grid; the border takes the general path.
-  const Vec3* p = state.pos[state.write].data();
-  const int xmax = setup.grid.xmax, ymax = setup.grid.ymax, n = setup.vertexCount;
-  Vec3* nrm = state.normals.data();
-  // The positions as three planes, so the inner pass runs on plain float arrays.
-  float* px = state.normalScratch.data();
-  float* py = px + n;
-  float* pz = py + n;
-  for (int k = 0; k < n; ++k) px[k] = p[k].x, py[k] = p[k].y, pz[k] = p[k].z;
-  // Four vertices at a time in lanes (plain element-wise arithmetic, so the same results as one
-  // at a time), the rest of each row one by one.
-  using F4 = float __attribute__((vector_size(16)));
-  auto ld = [](const float* q) {
-    F4 v;
+template <typename T>
+[[gnu::always_inline]] inline T Load(const float* q) {
+  if constexpr (std::is_same_v<T, float>) {
+    return *q;
+  } else {
+    T v;
     std::memcpy(&v, q, sizeof v);
     return v;
+  }
+}
+
+// Sum of the cross products of the six edge vectors around vertex k, counter-clockwise from up:
+// cross(U, UR), cross(UR, R), cross(R, D), cross(D, DL), cross(DL, L), cross(L, U).
+template <typename T>
+[[gnu::always_inline]] inline void NormalSum(const PositionPlanes& pl, int k, int xmax, T& sx,
+                                             T& sy, T& sz) {
+  const float *px = pl.x, *py = pl.y, *pz = pl.z;
+  auto edge = [&](int o, T& ex, T& ey, T& ez) {
+    ex = Load<T>(px + k + o) - Load<T>(px + k);
+    ey = Load<T>(py + k + o) - Load<T>(py + k);
+    ez = Load<T>(pz + k + o) - Load<T>(pz + k);
   };
-  auto normalAt = [&]<typename T>(auto load, int k, T& sx, T& sy, T& sz) {
-    const T cx = load(px + k), cy = load(py + k), cz = load(pz + k);
-    // Edge vectors to the six neighbours, counter-clockwise from up.
-    const T ax = load(px + k + xmax) - cx, ay = load(py + k + xmax) - cy,
-            az = load(pz + k + xmax) - cz;
-    const T bx = load(px + k + xmax + 1) - cx, by = load(py + k + xmax + 1) - cy,
-            bz = load(pz + k + xmax + 1) - cz;
-    const T rx = load(px + k + 1) - cx, ry = load(py + k + 1) - cy, rz = load(pz + k + 1) - cz;
-    const T dx = load(px + k - xmax) - cx, dy = load(py + k - xmax) - cy,
-            dz = load(pz + k - xmax) - cz;
-    const T ex = load(px + k - xmax - 1) - cx, ey = load(py + k - xmax - 1) - cy,
-            ez = load(pz + k - xmax - 1) - cz;
-    const T lx = load(px + k - 1) - cx, ly = load(py + k - 1) - cy, lz = load(pz + k - 1) - cz;
-    // Sum of cross(U, UR), cross(UR, R), cross(R, D), cross(D, DL), cross(DL, L), cross(L, U).
-    sx = (((ay * bz - az * by) + (by * rz - bz * ry)) + ((ry * dz - rz * dy) + (dy * ez - dz * ey))) +
-         ((ey * lz - ez * ly) + (ly * az - lz * ay));
-    sy = (((az * bx - ax * bz) + (bz * rx - bx * rz)) + ((rz * dx - rx * dz) + (dz * ex - dx * ez))) +
-         ((ez * lx - ex * lz) + (lz * ax - lx * az));
-    sz = (((ax * by - ay * bx) + (bx * ry - by * rx)) + ((rx * dy - ry * dx) + (dx * ey - dy * ex))) +
-         ((ex * ly - ey * lx) + (lx * ay - ly * ax));
-  };
-  auto ld1 = [](const float* q) { return *q; };
+  T ax, ay, az, bx, by, bz, rx, ry, rz, dx, dy, dz, ex, ey, ez, lx, ly, lz;
+  edge(xmax, ax, ay, az);
+  edge(xmax + 1, bx, by, bz);
+  edge(1, rx, ry, rz);
+  edge(-xmax, dx, dy, dz);
+  edge(-xmax - 1, ex, ey, ez);
+  edge(-1, lx, ly, lz);
+  sx = (((ay * bz - az * by) + (by * rz - bz * ry)) + ((ry * dz - rz * dy) + (dy * ez - dz * ey))) +
+       ((ey * lz - ez * ly) + (ly * az - lz * ay));
+  sy = (((az * bx - ax * bz) + (bz * rx - bx * rz)) + ((rz * dx - rx * dz) + (dz * ex - dx * ez))) +
+       ((ez * lx - ex * lz) + (lz * ax - lx * az));
+  sz = (((ax * by - ay * bx) + (bx * ry - by * rx)) + ((rx * dy - ry * dx) + (dx * ey - dy * ex))) +
+       ((ex * ly - ey * lx) + (lx * ay - ly * ax));
+}
+
+// FacingViewer on eight lanes, operation for operation.
+[[gnu::always_inline]] inline void FacingViewer8(F8& x, F8& y, F8& z) {
+  const F8 m2 = (x * x + y * y) + z * z;
+  const F8 small = F8{} + 1e-10f;
+  const F8 clamped = m2 < small ? small : m2;  // std::max(m2, small)
+  F8 root;
+  for (int l = 0; l < 8; ++l) root[l] = std::sqrt(clamped[l]);  // one vector square root
+  const F8 inv = (m2 > small ? F8{} + 1.f : F8{}) / root;
+  const F8 zs = z * inv;
+  x = x * inv;
+  y = y * inv;
+  z = -zs < zs ? -zs : zs;  // std::min(zs, -zs)
+}
+
+// Four vertices from lanes into x, y, z order: three vector stores.
+[[gnu::always_inline]] inline void StoreVec3x4(Vec3* out, F4 x, F4 y, F4 z) {
+  const F4 xy = __builtin_shufflevector(x, y, 0, 4, 1, 5);  // x0 y0 x1 y1
+  const F4 yz = __builtin_shufflevector(y, z, 1, 5, 2, 6);  // y1 z1 y2 z2
+  const F4 xy3 = __builtin_shufflevector(x, y, 3, 7, 3, 7);  // x3 y3 . .
+  const F4 o0 = __builtin_shufflevector(xy, z, 0, 1, 4, 2);   // x0 y0 z0 x1
+  const F4 o1 = __builtin_shufflevector(yz, x, 0, 1, 6, 2);   // y1 z1 x2 y2
+  const F4 o2 = __builtin_shufflevector(z, xy3, 2, 4, 5, 3);  // z2 x3 y3 z3
+  float* f = reinterpret_cast<float*>(out);
+  std::memcpy(f, &o0, sizeof o0);
+  std::memcpy(f + 4, &o1, sizeof o1);
+  std::memcpy(f + 8, &o2, sizeof o2);
+}
+
+[[gnu::always_inline]] inline void StoreVec3x8(Vec3* out, const F8& x, const F8& y, const F8& z) {
+  StoreVec3x4(out, __builtin_shufflevector(x, x, 0, 1, 2, 3), __builtin_shufflevector(y, y, 0, 1, 2, 3),
+              __builtin_shufflevector(z, z, 0, 1, 2, 3));
+  StoreVec3x4(out + 4, __builtin_shufflevector(x, x, 4, 5, 6, 7),
+              __builtin_shufflevector(y, y, 4, 5, 6, 7), __builtin_shufflevector(z, z, 4, 5, 6, 7));
+}
+
+// Inner vertices eight a time; a row's last group overlaps the one before it (the same values
+// written twice). Rows narrower than a group go one vertex at a time.
+SLIME_KERNEL_CLONES void InnerNormals(const PositionPlanes& pl, int xmax, int ymax, Vec3* nrm) {
   for (int y = 1; y < ymax - 1; ++y) {
     const int row = y * xmax;
-    int x = 1;
-    for (; x + 4 <= xmax - 1; x += 4) {
-      F4 sx, sy, sz;
-      normalAt(ld, row + x, sx, sy, sz);
-      for (int l = 0; l < 4; ++l) nrm[row + x + l] = FacingViewer({sx[l], sy[l], sz[l]});
+    if (xmax - 2 < 8) {
+      for (int x = 1; x < xmax - 1; ++x) {
+        float sx, sy, sz;
+        NormalSum(pl, row + x, xmax, sx, sy, sz);
+        nrm[row + x] = FacingViewer({sx, sy, sz});
+      }
+      continue;
     }
-    for (; x < xmax - 1; ++x) {
-      float sx, sy, sz;
-      normalAt(ld1, row + x, sx, sy, sz);
-      nrm[row + x] = FacingViewer({sx, sy, sz});
+    for (int x = 1;; x += 8) {
+      x = std::min(x, xmax - 1 - 8);
+      F8 sx, sy, sz;
+      NormalSum(pl, row + x, xmax, sx, sy, sz);
+      FacingViewer8(sx, sy, sz);
+      StoreVec3x8(nrm + row + x, sx, sy, sz);
+      if (x == xmax - 1 - 8) break;
     }
   }
+}
+
+}  // namespace
+
+void NormalsFromPlanes(const BodySetup& setup, BodyState& state, const PositionPlanes& planes) {
+  // Area-weighted smooth normals: per vertex the sum of the cross products of its six (fewer on
+  // the border) triangles, each taken from the vertex's own edge vectors. Inner vertices go in
+  // one straight pass over the planes; the border takes the general path.
+  const Vec3* p = state.pos[state.write].data();
+  const int xmax = setup.grid.xmax, ymax = setup.grid.ymax;
+  Vec3* nrm = state.normals.data();
+  InnerNormals(planes, xmax, ymax, nrm);
   // Border: the triangles of the cells around the vertex that exist.
   auto border = [&](int x, int y) {
     const int k = x + y * xmax;
@@ -376,6 +434,19 @@ void RecalcNormals(const BodySetup& setup, BodyState& state) {
     border(0, y);
     border(xmax - 1, y);
   }
+}
+
+PositionPlanes PlanesOf(BodyState& state, int vertexCount) {
+  float* x = state.normalScratch.data();
+  return {x, x + vertexCount, x + 2 * static_cast<ptrdiff_t>(vertexCount)};
+}
+
+void RecalcNormals(const BodySetup& setup, BodyState& state) {
+  const int n = setup.vertexCount;
+  const PositionPlanes pl = PlanesOf(state, n);
+  const Vec3* p = state.pos[state.write].data();
+  for (int k = 0; k < n; ++k) pl.x[k] = p[k].x, pl.y[k] = p[k].y, pl.z[k] = p[k].z;
+  NormalsFromPlanes(setup, state, pl);
 }
 
 bool CalculateRefractions(const BodySetup& setup, BodyState& state, float refractionLevel) {

@@ -78,6 +78,14 @@ struct BodySetup {
   std::vector<Spring> springs;       // active springs, in sweep order, each vertex's in list order
   std::vector<int32_t> springFirst;  // by vertex: index of its first spring in `springs`
   std::vector<uint8_t> springCount;  // by vertex: how many springs start there (0..6)
+  // The sweep in waves of sweep positions that touch disjoint positions (BuildWaves): wave w is
+  // waveOrder[waveBegin[w], waveBegin[w + 1]), its vertices with six springs first (waveSix[w]
+  // of them). Waves [sweepPartWaves[p], sweepPartWaves[p + 1]) sweep part p: the lower half's
+  // first two rows, the rest of the lower half, the upper half.
+  std::vector<int32_t> waveOrder;
+  std::vector<int32_t> waveBegin;
+  std::vector<int32_t> waveSix;
+  std::array<int32_t, 4> sweepPartWaves{};
 
   /// Grid index of column x, row y.
   int vi(int x, int y) const { return x + y * grid.xmax; }
@@ -92,6 +100,13 @@ enum VertexFlag : uint8_t {
   kCurFixed = 1,       // fixed for this frame (pressed, or a sticky bubble vertex)
   kBubble = 2,         // part of a sticky bubble
   kBubbleCentre = 4,   // centre of a sticky bubble: `childBubbles` holds its ring
+};
+
+/// Columns of one block of the touch pass.
+inline constexpr int kTouchBlock = 8;
+/// Bounds of one block of a row in x and y (the touch pass skips blocks out of a finger's reach).
+struct TouchBlock {
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
 /// A vertex as the spring sweep holds it: position and velocity padded to four lanes (the fourth
@@ -115,6 +130,7 @@ struct BodyState {
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row
   std::vector<uint8_t> rowTouched;             // scratch of the touch pass, per row
+  std::vector<TouchBlock> touchBlocks;         // scratch of the touch pass, per row and block
   bool isRefractionChanged = false;            // the last refraction pass ran with a level
   float currentPhysicsSpeed = 1.f;             // eases toward physicsSpeed; kept by rebuilds
   float physicsStrength = 1.f;                 // currentPhysicsSpeed^4 of the last step

@@ -1,24 +1,21 @@
 // The frame step: named stages in the order the body is advanced.
 //
-// The spring sweep is one Gauss-Seidel pass (each correction is seen by the springs after it),
-// so it is bound by the latency of one spring, not by throughput. `RelaxVertex` keeps the
-// vertex's own position in registers and derives the next spring's difference vector from the
-// previous one's correction, which takes two operations off the chain; the division and the
-// square root run side by side. Results differ from the plain formula only by rounding.
+// The spring sweep is one Gauss-Seidel pass (each correction is seen by the springs after it).
+// `Relax` keeps the vertex's own position in registers and derives the next spring's difference
+// vector from the previous one's correction, which takes two operations off the chain; the
+// division and the square root run side by side. Results differ from the plain formula only by
+// rounding. The sweep runs in waves of vertices that touch disjoint positions (BuildWaves), with
+// the sequential sweep's bits: a wave's vertices go two to a register and four side by side, so
+// the chains of one spring after another overlap instead of waiting on each other.
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "game/sim/kernel/kernel.h"
-
-// The sweep is built twice on x86-64 (AVX2 and the baseline) and the loader picks one for the
-// machine; the VEX forms only save register copies, the arithmetic is the same.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define SLIME_SWEEP_CLONES __attribute__((target_clones("avx2", "default"), flatten))
-#else
-#define SLIME_SWEEP_CLONES
-#endif
+#include "game/sim/kernel/passes.h"
 
 namespace sim {
 namespace {
@@ -164,6 +161,33 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
   f.write[i] = t;
 }
 
+// Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
+int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
+
+void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
+  for (int b = 0, x = 1; x < xmax - 1; ++b) {
+    TouchBlock t{row[x].x, row[x].x, row[x].y, row[x].y};
+    const int last = std::min(x + kTouchBlock, xmax - 1);
+    for (++x; x < last; ++x) {
+      const Vec3 v = row[x];
+      t.minX = v.x < t.minX ? v.x : t.minX;
+      t.maxX = v.x > t.maxX ? v.x : t.maxX;
+      t.minY = v.y < t.minY ? v.y : t.minY;
+      t.maxY = v.y > t.maxY ? v.y : t.maxY;
+    }
+    out[b] = t;
+  }
+}
+
+// Whether every vertex of the block is farther from `fp` than the reach (r2Max squared).
+// Rounding is monotone, so a vertex's squared distance is at least the bound's; a NaN vertex is
+// left out of the bounds, and the vertex test would only copy it as well.
+bool OutOfReach(const TouchBlock& t, Vec3 fp, float r2Max) {
+  const float gx = t.minX - fp.x > 0.f ? t.minX - fp.x : (fp.x - t.maxX > 0.f ? fp.x - t.maxX : 0.f);
+  const float gy = t.minY - fp.y > 0.f ? t.minY - fp.y : (fp.y - t.maxY > 0.f ? fp.y - t.maxY : 0.f);
+  return gx * gx + gy * gy > r2Max;
+}
+
 void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   if (touch.overInterface) return;
   if (!Finite(touch.prev) || !Finite(touch.cur)) return;  // a broken point moves nothing
@@ -207,21 +231,32 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   const int n = SubStepCount(len);
   const int y0 = delta.y > 0.f ? ymax - 2 : 1, y1 = delta.y > 0.f ? 0 : ymax - 1;
   const int dy = delta.y > 0.f ? -1 : 1;
-  const int x0 = delta.x > 0.f ? xmax - 2 : 1, x1 = delta.x > 0.f ? 0 : xmax - 1;
-  const int dx = delta.x > 0.f ? -1 : 1;
+  const int dx = delta.x > 0.f ? -1 : 1;  // columns right to left when the touch moves right
   // Rows whose every vertex lies farther than the reach in y only copy (no side effects), so
   // they are copied whole; the y bounds of each row come from the read buffer.
   float* rowMin = c.st.rowMinY.data();
   float* rowMax = c.st.rowMaxY.data();
+  // Four running bounds a row, so the comparisons do not wait on each other; a NaN never
+  // enters them (its vertex only copies itself).
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   for (int y = 1; y < ymax - 1; ++y) {
-    float lo = f.read[1 + y * xmax].y, hi = lo;
-    for (int x = 2; x < xmax - 1; ++x) {
-      const float v = f.read[x + y * xmax].y;
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
+    const Vec3* row = f.read + y * xmax;
+    float lo[4] = {kInf, kInf, kInf, kInf}, hi[4] = {-kInf, -kInf, -kInf, -kInf};
+    int x = 1;
+    for (; x + 4 <= xmax - 1; x += 4) {
+      for (int l = 0; l < 4; ++l) {
+        const float v = row[x + l].y;
+        lo[l] = v < lo[l] ? v : lo[l];
+        hi[l] = v > hi[l] ? v : hi[l];
+      }
     }
-    rowMin[y] = lo;
-    rowMax[y] = hi;
+    for (; x < xmax - 1; ++x) {
+      const float v = row[x].y;
+      lo[0] = v < lo[0] ? v : lo[0];
+      hi[0] = v > hi[0] ? v : hi[0];
+    }
+    rowMin[y] = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    rowMax[y] = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
   }
   Vec3 fps[5];
   for (int s = 0; s < n; ++s) {
@@ -238,11 +273,16 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   };
   // A row out of reach of every sub-step is copied once; its sub-steps would only copy it.
   uint8_t* touched = c.st.rowTouched.data();
+  const int blocks = TouchBlockCount(xmax);
   for (int y = 1; y < ymax - 1; ++y) {
     bool any = false;
     for (int s = 0; s < n && !any; ++s) any = !outOfReach(y, fps[s].y);
     touched[y] = any;
-    if (!any) copyRow(y);
+    if (any) {
+      BlockBounds(f.read + y * xmax, xmax, c.st.touchBlocks.data() + y * blocks);
+    } else {
+      copyRow(y);
+    }
   }
   for (int s = 0; s < n; ++s) {
     const Vec3 fp = fps[s];
@@ -252,7 +292,19 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
         copyRow(y);
         continue;
       }
-      for (int x = x0; x != x1; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+      // Blocks of the row out of reach only copy; the others go vertex by vertex, in the
+      // sub-step's direction (only vertices in reach have side effects, in the same order).
+      const TouchBlock* rowBlocks = c.st.touchBlocks.data() + y * blocks;
+      const int b0 = dx > 0 ? 0 : blocks - 1, b1 = dx > 0 ? blocks : -1;
+      for (int b = b0; b != b1; b += dx) {
+        const int first = 1 + b * kTouchBlock, last = std::min(first + kTouchBlock, xmax - 1);
+        if (OutOfReach(rowBlocks[b], fp, f.r2Max)) {
+          std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
+          continue;
+        }
+        const int xa = dx > 0 ? first : last - 1, xb = dx > 0 ? last : first - 1;
+        for (int x = xa; x != xb; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+      }
     }
   }
 }
@@ -326,6 +378,9 @@ void SwapBuffers(StepCtx& c) { Swap(c.st); }
 // ---------------------------------------------------------------------------------------------
 // Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
 
+// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
+using F4 = float __attribute__((vector_size(16)));
+
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
 // One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
@@ -361,21 +416,52 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
   c.result.movementTotal = total;
 }
 
-// Positions and velocities back from the sweep's nodes.
-void CopyOutNodes(StepCtx& c, const SweepNode* nodes) {
-  Vec3* w = c.st.pos[c.st.write].data();
-  Vec3* v = c.st.velocity.data();
-  for (int i = 0; i < c.s.vertexCount; ++i) {
-    w[i] = {nodes[i].p[0], nodes[i].p[1], nodes[i].p[2]};
-    v[i] = {nodes[i].v[0], nodes[i].v[1], nodes[i].v[2]};
+// Positions and velocities back from the sweep's nodes; the positions also into the planes
+// that the normal pass reads.
+void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& planes) {
+  static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
+  float* const w = reinterpret_cast<float*>(c.st.pos[c.st.write].data());
+  float* const v = reinterpret_cast<float*>(c.st.velocity.data());
+  const int n = c.s.vertexCount;
+  auto load = [](const float* f) {
+    F4 r;
+    std::memcpy(&r, f, sizeof r);
+    return r;
+  };
+  auto store = [](float* f, F4 x) { std::memcpy(f, &x, sizeof x); };
+  // Four nodes at a time. Each one four-float store in index order: its fourth lane lands on
+  // the next vertex's x, which the next store overwrites. The planes by a four by four turn.
+  int i = 0;
+  for (; i + 4 < n; i += 4) {
+    const F4 p0 = load(nodes[i].p), p1 = load(nodes[i + 1].p);
+    const F4 p2 = load(nodes[i + 2].p), p3 = load(nodes[i + 3].p);
+    store(w + 3 * i, p0);
+    store(w + 3 * i + 3, p1);
+    store(w + 3 * i + 6, p2);
+    store(w + 3 * i + 9, p3);
+    store(v + 3 * i, load(nodes[i].v));
+    store(v + 3 * i + 3, load(nodes[i + 1].v));
+    store(v + 3 * i + 6, load(nodes[i + 2].v));
+    store(v + 3 * i + 9, load(nodes[i + 3].v));
+    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 2, 6);
+    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 2, 6);
+    store(planes.x + i, __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5));
+    store(planes.y + i, __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7));
+    store(planes.z + i, __builtin_shufflevector(z01, z23, 0, 1, 4, 5));
+  }
+  for (; i < n; ++i) {
+    const SweepNode& node = nodes[i];
+    std::memcpy(w + 3 * i, node.p, 3 * sizeof(float));
+    std::memcpy(v + 3 * i, node.v, 3 * sizeof(float));
+    planes.x[i] = node.p[0], planes.y[i] = node.p[1], planes.z[i] = node.p[2];
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: the centre-out spring sweep.
 
-// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
-using F4 = float __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline F4 Load4(const float* f) {
   F4 r;
@@ -535,73 +621,174 @@ void RelaxAt(const SweepCtx& s, int k) {
   }
 }
 
-// Two free vertices with six springs each, spring by spring side by side.
-template <bool kAllFree>
-[[gnu::always_inline]] inline void RelaxPairOf(const SweepCtx& s, int ia, int ib, int ka, int kb) {
+// Two vertices in one eight-lane register: a in lanes 0-3, b in lanes 4-7.
+using F8 = float __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline F8 Cat(F4 a, F4 b) {
+  return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+[[gnu::always_inline]] inline F4 Lo(const F8& x) { return __builtin_shufflevector(x, x, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline F4 Hi(const F8& x) { return __builtin_shufflevector(x, x, 4, 5, 6, 7); }
+[[gnu::always_inline]] inline F8 Load8(const float* a, const float* b) {
+  return Cat(Load4(a), Load4(b));
+}
+[[gnu::always_inline]] inline void Store8(float* a, float* b, const F8& x) {
+  std::memcpy(a, &x, sizeof(F4));
+  std::memcpy(b, reinterpret_cast<const char*>(&x) + sizeof(F4), sizeof(F4));  // one extract
+}
+using I8 = int32_t __attribute__((vector_size(32)));
+
+// Two free vertices whose springs all end on free vertices, six springs each, stepped together:
+// positions, velocities and differences in the halves of one register. Every lane does the
+// operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
+// shorter than the plain formula's bound in either half is stepped by the one-vertex code.
+// `Begin`, `Step` for each k and `End`, like `Relax`.
+struct RelaxWide {
+  int ia, ib;
+  const Spring *sa, *sb;
+  F8 p, v, d;
+
+  [[gnu::always_inline]] void Begin(const SweepNode* n) {
+    p = Load8(n[ia].p, n[ib].p);
+    v = Load8(n[ia].v, n[ib].v);
+    d = Load8(n[sa[0].j].p, n[sb[0].j].p) - p;
+  }
+
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g,
+                                   float tight) {
+    constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
+    const F8 sq = d * d;
+    // (x + y) + z of each half, in every lane of that half.
+    const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
+    const F8 xyz = xy + __builtin_shufflevector(sq, sq, 2, 2, 2, 2, 6, 6, 6, 6);
+    const F8 L2 = __builtin_shufflevector(xyz, xyz, 0, 0, 0, 0, 4, 4, 4, 4);
+    if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
+      Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
+      Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
+      a.Step(k, n, mode, g, tight);
+      b.Step(k, n, mode, g, tight);
+      p = Cat(a.p, b.p);
+      v = Cat(a.v, b.v);
+      d = Cat(a.d, b.d);
+      return;
+    }
+    // Both vertices have all six springs, in the grid's direction order: the same strengths.
+    assert(sa[k].strength == sb[k].strength);
+    const float a = sa[k].strength * g;
+    const float ra = sa[k].restDistance, rb = sb[k].restDistance;
+    const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * tight;
+    const F8 r = (a * B) / L2;
+    F8 sL;
+    for (int l = 0; l < 8; ++l) sL[l] = std::sqrt(L2[l]);  // one vector square root
+    // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
+    const I8 moves = sL != B;
+    const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
+    const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
+    const F8 corr = a4 - q4;
+    const int ja = sa[k].j, jb = sb[k].j;
+    Store8(n[ja].p, n[jb].p, Load8(n[ja].p, n[jb].p) - corr);
+    Store8(n[ja].v, n[jb].v, Load8(n[ja].v, n[jb].v) - corr);
+    if (k + 1 < 6) {
+      const F8 e = Load8(n[sa[k + 1].j].p, n[sb[k + 1].j].p) - p;
+      d = (e - a4) + q4;
+    }
+    p += corr;
+    v += corr;
+  }
+
+  [[gnu::always_inline]] void End(SweepNode* n) const {
+    Store8(n[ia].p, n[ib].p, p);
+    Store8(n[ia].v, n[ib].v, v);
+  }
+};
+
+// Sweep positions ka, kb (and kc, kd), whose vertices touch disjoint positions, two in each
+// register, the two registers' chains side by side.
+[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ka, int kb) {
+  RelaxWide w;
+  w.ia = s.order[ka], w.ib = s.order[kb];
+  w.sa = s.springs + s.begin[ka], w.sb = s.springs + s.begin[kb];
+  return w;
+}
+
+[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, int ka, int kb) {
+  RelaxWide w = WideOf(s, ka, kb);
+  w.Begin(s.n);
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, s.g, s.tight);
+  w.End(s.n);
+}
+
+[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, int ka, int kb, int kc, int kd) {
   SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
   const float g = s.g, tight = s.tight;
-  Relax<kFree, kAllFree> a{ia, s.springs + s.begin[ka], 6, {}, {}, {}};
-  Relax<kFree, kAllFree> b{ib, s.springs + s.begin[kb], 6, {}, {}, {}};
-  a.Begin(n);
-  b.Begin(n);
+  RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
+  w.Begin(n);
+  x.Begin(n);
 #pragma GCC unroll 6
   for (int k = 0; k < 6; ++k) {
-    a.Step(k, n, mode, g, tight);
-    b.Step(k, n, mode, g, tight);
+    w.Step(k, n, mode, g, tight);
+    x.Step(k, n, mode, g, tight);
   }
-  a.End(n);
-  b.End(n);
+  w.End(n);
+  x.End(n);
 }
 
-// Sweep positions ka and kb, whose vertices touch disjoint positions: the two chains run side
-// by side when both are free inner vertices, else one after the other (same result).
-void RelaxPair(const SweepCtx& s, int ka, int kb) {
-  const int ia = s.order[ka], ib = s.order[kb];
-  const int ca = s.begin[ka + 1] - s.begin[ka], cb = s.begin[kb + 1] - s.begin[kb];
-  if (ca != 6 || cb != 6 || s.mode[ia] != kFree || s.mode[ib] != kFree) {
-    RelaxAt(s, ka);
-    RelaxAt(s, kb);
-    return;
+// Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
+// Vertices that the wide code can take go four at a time (two registers side by side); the
+// others one by one, and consecutive calls do not wait on each other.
+class Wave {
+ public:
+  explicit Wave(const SweepCtx& s) : s_(s) {}
+  /// Sweep position k, whose vertex has six springs.
+  void AddSix(int k) {
+    if (s_.block[s_.order[k]] != 0) {
+      RelaxAt(s_, k);
+      return;
+    }
+    wide_[count_++] = k;
+    if (count_ == 4) {
+      RelaxFour(s_, wide_[0], wide_[1], wide_[2], wide_[3]);
+      count_ = 0;
+    }
   }
-  if (s.block[ia] == 0 && s.block[ib] == 0) {
-    RelaxPairOf<true>(s, ia, ib, ka, kb);
-  } else {
-    RelaxPairOf<false>(s, ia, ib, ka, kb);
+  void Flush() {
+    if (count_ >= 2) RelaxTwo(s_, wide_[0], wide_[1]);
+    if (count_ == 3) RelaxAt(s_, wide_[2]);
+    if (count_ == 1) RelaxAt(s_, wide_[0]);
+    count_ = 0;
   }
-}
 
-// Sweep rows [rBegin, rEnd) as the sequential sweep would. The sweep visits each row as its left
-// part (columns xmid down to 0) then its right part (xmid + 1 up). A row's right part and the
-// next row's left part touch the same positions only through the first two right vertices, so
-// after those two the parts run side by side; every position still sees its corrections in
-// sweep order.
-SLIME_SWEEP_CLONES void SweepRows(const SweepCtx& sw, int xmax, int leftLen, int rBegin,
-                                  int rEnd) {
-  if (rBegin >= rEnd) return;
-  const int rightLen = xmax - leftLen;
-  for (int k = 0; k < leftLen; ++k) RelaxAt(sw, rBegin * xmax + k);
-  for (int r = rBegin; r < rEnd; ++r) {
-    const int right = r * xmax + leftLen;
-    const int nextLeft = (r + 1) * xmax;
-    const int lead = std::min(2, rightLen);
-    for (int k = 0; k < lead; ++k) RelaxAt(sw, right + k);
-    const int nl = r + 1 < rEnd ? leftLen : 0;
-    int a = lead, b = 0;
-    for (; a < rightLen && b < nl; ++a, ++b) RelaxPair(sw, nextLeft + b, right + a);
-    for (; b < nl; ++b) RelaxAt(sw, nextLeft + b);
-    for (; a < rightLen; ++a) RelaxAt(sw, right + a);
+ private:
+  const SweepCtx& s_;
+  int wide_[4];
+  int count_ = 0;
+};
+
+// Steps the waves [w0, w1) of the schedule.
+SLIME_KERNEL_CLONES void SweepWaves(const SweepCtx& sw, const BodySetup& s, int w0, int w1) {
+  const int32_t* const order = s.waveOrder.data();
+  const int32_t* const begin = s.waveBegin.data();
+  const int32_t* const six = s.waveSix.data();
+  Wave wave(sw);
+  for (int w = w0; w < w1; ++w) {
+    const int first = begin[w], split = first + six[w], last = begin[w + 1];
+    for (int q = first; q < split; ++q) wave.AddSix(order[q]);
+    wave.Flush();
+    for (int q = split; q < last; ++q) RelaxAt(sw, order[q]);
   }
 }
 
 struct SweepJob {
   const SweepCtx* sw;
-  int xmax, leftLen, rBegin, rEnd;
+  const BodySetup* s;
+  int w0, w1;
 };
 
 void RunSweepJob(const void* arg) {
   const auto& j = *static_cast<const SweepJob*>(arg);
-  SweepRows(*j.sw, j.xmax, j.leftLen, j.rBegin, j.rEnd);
+  SweepWaves(*j.sw, *j.s, j.w0, j.w1);
 }
 
 // The sweep rows are ymid down to 0 (the lower half), then ymid + 1 up (the upper half). Once
@@ -613,17 +800,16 @@ void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
                     c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
-  const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
-  BlockModes(mode, c.st.blockModes.data(), s.vertexCount, xmax);
+  BlockModes(mode, c.st.blockModes.data(), s.vertexCount, s.grid.xmax);
+  const std::array<int32_t, 4>& part = s.sweepPartWaves;
   if (!worker) {
-    SweepRows(sw, xmax, leftLen, 0, rows);
+    SweepWaves(sw, s, part[0], part[3]);
     return;
   }
-  const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
-  SweepRows(sw, xmax, leftLen, 0, lead);
-  const SweepJob upper{&sw, xmax, leftLen, lowerRows, rows};
+  SweepWaves(sw, s, part[0], part[1]);
+  const SweepJob upper{&sw, &s, part[2], part[3]};
   worker->Run(&RunSweepJob, &upper);
-  SweepRows(sw, xmax, leftLen, lead, lowerRows);
+  SweepWaves(sw, s, part[1], part[2]);
   worker->Wait();
 }
 
@@ -670,6 +856,51 @@ int SubStepCount(float deltaLength) {
   return std::max(1, static_cast<int>(std::ceil(q)));
 }
 
+// The sequential sweep visits each row as its left part (b = 0.., columns xmid down to 0) then
+// its right part (a = 0.., columns xmid + 1 up). Two vertices share a position only when their
+// columns are at most two apart, so with row r's left vertex b in wave 4r + b and its right
+// vertex a in wave 4r + 2 + a, every pair that shares a position falls in two waves in sweep
+// order (row r + 1's left part waits for the first two right vertices of row r, a left vertex
+// for the one before it, and so on), and a wave's vertices touch disjoint positions. Each part
+// of the sweep (see SpringPass) is scheduled on its own.
+void BuildWaves(BodySetup& s) {
+  const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
+  const int rightLen = xmax - leftLen;
+  const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
+  const int bounds[4] = {0, lead, lowerRows, rows};
+  s.waveOrder.clear();
+  s.waveBegin.assign(1, 0);
+  s.waveSix.clear();
+  std::vector<int32_t> others;
+  for (int part = 0; part < 3; ++part) {
+    s.sweepPartWaves[part] = static_cast<int32_t>(s.waveSix.size());
+    const int r0 = bounds[part], count = bounds[part + 1] - r0;
+    const int waves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
+    for (int t = 0; t < waves; ++t) {
+      others.clear();
+      int six = 0;
+      auto add = [&](int k) {
+        if (s.sweepBegin[k + 1] - s.sweepBegin[k] == 6) {
+          s.waveOrder.push_back(k);
+          ++six;
+        } else {
+          others.push_back(k);
+        }
+      };
+      for (int r = std::max(0, (t - std::max(leftLen, rightLen + 2)) / 4); r <= t / 4 && r < count;
+           ++r) {
+        const int b = t - 4 * r, a = t - 2 - 4 * r;
+        if (b >= 0 && b < leftLen) add((r0 + r) * xmax + b);
+        if (a >= 0 && a < rightLen) add((r0 + r) * xmax + leftLen + a);
+      }
+      s.waveOrder.insert(s.waveOrder.end(), others.begin(), others.end());
+      s.waveBegin.push_back(static_cast<int32_t>(s.waveOrder.size()));
+      s.waveSix.push_back(six);
+    }
+  }
+  s.sweepPartWaves[3] = static_cast<int32_t>(s.waveSix.size());
+}
+
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
                 const FrameInput& input, Host& host, Random& random, Events& events,
                 Profile* profile, Worker* worker) {
@@ -691,9 +922,10 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   VelocityPass(c, state.springMode.data(), state.sweepNodes.data());
   timer.Mark(Stage::Velocity);
   SpringPass(c, state.springMode.data(), worker);
-  CopyOutNodes(c, state.sweepNodes.data());
+  const PositionPlanes planes = PlanesOf(state, setup.vertexCount);
+  CopyOutNodes(c, state.sweepNodes.data(), planes);
   timer.Mark(Stage::Springs);
-  RecalcNormals(setup, state);
+  NormalsFromPlanes(setup, state, planes);
   timer.Mark(Stage::Normals);
   result.uvsChanged = CalculateRefractions(setup, state, params.refractionLevel);
   timer.Mark(Stage::Refraction);

@@ -42,6 +42,38 @@ TEST(Headless, DefaultSizeFixedFrameTimeAndEvents) {
   EXPECT_TRUE(p->quitRequested());
 }
 
+// A window at rest redraws after an event that may change the picture, not after a bare pointer
+// move, a sensor reading or the window being moved.
+TEST(Headless, CountsOnlyEventsThatMayChangeThePicture) {
+  auto p = createPlatform({.headless = true});
+  ASSERT_TRUE(p);
+  p->pollEvents();
+  const uint64_t before = p->eventCount();
+  auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  push(e);  // no button held
+  e.type = SDL_SENSORUPDATE;
+  push(e);
+  e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MOVED;
+  push(e);
+  p->pollEvents();
+  EXPECT_EQ(p->eventCount(), before);
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  push(e);
+  e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.state = SDL_BUTTON_LMASK;  // a drag
+  push(e);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  push(e);
+  p->pollEvents();
+  EXPECT_EQ(p->eventCount(), before + 3);
+}
+
 TEST(Window, PacesToTheTargetRateAndDefaultsToPortrait) {
   // Under the test environment's offscreen driver the window backend still runs its own clock.
   auto p = createPlatform({.targetFrameRate = 50});

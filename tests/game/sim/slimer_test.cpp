@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,139 @@ TEST(Slimer, ShakeSnapsASlowSlimeBack) {
   // Speed back to 1 for the frame, then eased: 0.5 + 0.5 x 0.8.
   EXPECT_NEAR(s.currentPhysicsSpeed(), 0.9f, 1e-4f);
   EXPECT_NEAR(s.targetSlimeMoveAudioVol, 0.4f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Each embedded object's pose after a frame, as the transforms hold it.
+std::vector<std::pair<Vec3, Quat>> ChildPoses(support::PlayScene& p) {
+  std::vector<std::pair<Vec3, Quat>> out;
+  for (const ChildSlime& c : *p.S().children) {
+    GameObject* go = p.eng.scene().resolve(c.go);
+    out.emplace_back(go ? go->transform().localPosition() : Vec3{}, go ? go->transform().localRotation() : Quat{});
+  }
+  return out;
+}
+
+bool SameBits(const std::vector<std::pair<Vec3, Quat>>& a, const std::vector<std::pair<Vec3, Quat>>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0;
+}
+
+// The objects are placed in one batched pass from the frame's final shape, the same to the bit
+// with the kernel's worker on or off; an object destroyed by other code is skipped.
+TEST(Slimer, EmbeddedObjectsArePlacedTheSameWithOrWithoutTheWorker) {
+  std::vector<std::pair<Vec3, Quat>> poses[2];
+  uint64_t hashes[2] = {};
+  int turned = 0;
+  for (int k = 0; k < 2; ++k) {
+    PlayScene p;
+    ASSERT_TRUE(p.Load());
+    Slimer& s = p.S();
+    s.kernel().SetWorkerEnabled(k == 0);
+    s.allowChild3dRotation = true;
+    s.CreateAllChildObjects();
+    p.Frame(PlayScene::Touch(engine::TouchPhase::Down, 540, 960));
+    for (int i = 1; i <= 12; ++i) p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 540 + 30.f * i, 960 - 20.f * i));
+    poses[k] = ChildPoses(p);
+    hashes[k] = s.kernel().Hash();
+    for (size_t i = 0; i < s.children->size(); ++i) {
+      ChildSlime c = (*s.children)[i];  // a copy with its own last turn
+      c.lastA = c.lastB = -1000;
+      const Vec3 want = c.PlaceFrom(s.newPos());
+      EXPECT_EQ(poses[k][i].first.x, want.x);
+      EXPECT_EQ(poses[k][i].first.z, want.z);
+      const Quat q = c.Pose(s.newPos()).rotation;
+      const Quat& got = poses[k][i].second;
+      EXPECT_TRUE(got.x == q.x && got.y == q.y && got.z == q.z && got.w == q.w) << i;
+      if (!(q.x == 0 && q.y == 0)) ++turned;
+    }
+    if (k == 1) continue;
+    // An object destroyed by other code is no longer placed; the rest still are.
+    GameObject* gone = p.eng.scene().resolve(s.children->front().go);
+    ASSERT_NE(gone, nullptr);
+    p.eng.scene().destroy(gone);
+    p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 700, 700));
+    p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 600, 800));
+    EXPECT_EQ(p.eng.scene().resolve(s.children->front().go), nullptr);
+    GameObject* last = p.eng.scene().resolve(s.children->back().go);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->transform().localPosition().x, s.children->back().PlaceFrom(s.newPos()).x);
+  }
+  EXPECT_GT(turned, 0) << "the press tilts some objects";
+  EXPECT_TRUE(SameBits(poses[0], poses[1]));
+  EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Counts the memory reclaim requests.
+class CountingReclaimer final : public engine::MemoryReclaimer {
+ public:
+  explicit CountingReclaimer(int& count) : count_(count) {}
+  void requestReclaim() override { ++count_; }
+
+ private:
+  int& count_;
+};
+
+// The periodic memory reclaim: 2 s after start-up, then every 5 s of game time.
+TEST(Slimer, ReclaimsMemoryOnItsSchedule) {
+  int reclaims = 0;
+  PlayScene p;
+  engine::services().setMemory(std::make_unique<CountingReclaimer>(reclaims));
+  ASSERT_TRUE(p.Load());
+  std::vector<int> at;  // frames (40 a second) with a reclaim
+  for (int frame = 1; frame <= 13 * 40; ++frame) {
+    const int before = reclaims;
+    p.Frame();
+    if (reclaims != before) at.push_back(frame);
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[0], 2 * 40, 3) << "2 s after start-up";
+  EXPECT_EQ(at[1] - at[0], 5 * 40);
+  EXPECT_EQ(at[2] - at[1], 5 * 40);
+  engine::services().setMemory(std::make_unique<engine::LoggingMemoryReclaimer>());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// After a swipe the body asks for pictures while it visibly moves, then comes to a true rest: a
+// creep slower than about half a pixel a second asks for none until it adds up.
+TEST(Slimer, ASwipedBodyStopsAskingForPicturesOnceItRests) {
+  PlayScene p;
+  ASSERT_TRUE(p.Load());
+  Slimer& s = p.S();
+  s.bubbleFrequency = 0;
+  for (int i = 0; i < 400; ++i) p.Frame();  // the start-up ripples settle
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Down, 400, 900));
+  for (int i = 1; i <= 10; ++i) p.Frame(PlayScene::Touch(engine::TouchPhase::Moved, 400 + 40.f * i, 900 + 30.f * i));
+  p.Frame(PlayScene::Touch(engine::TouchPhase::Up, 800, 1200));
+  std::vector<int> asked;  // frames a second that asked for a picture
+  for (int second = 0; second < 40; ++second) {
+    int n = 0;
+    for (int f = 0; f < 40; ++f) {
+      const uint64_t before = p.eng.scene().redrawRequests();
+      p.Frame();
+      n += p.eng.scene().redrawRequests() != before;
+    }
+    asked.push_back(n);
+  }
+  EXPECT_GE(asked[0], 30) << "the swing after the lift is drawn at the frame rate";
+  int late = 0;
+  for (int second = 20; second < 40; ++second) late += asked[second];
+  EXPECT_LE(late, 2) << ::testing::PrintToString(asked);
 }
 
 }  // namespace

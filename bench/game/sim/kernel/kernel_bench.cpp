@@ -1,5 +1,6 @@
-// Kernel step on the default grid: idle, one and two fast fingers, every interior vertex in
-// reach. Each benchmark reports the mean time of every stage (counters, microseconds).
+// Kernel step on the default grid: idle, one fast circling finger, one and two fast fingers,
+// every interior vertex in reach. Each benchmark reports the mean time of every stage
+// (counters, microseconds).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -23,7 +24,15 @@ Vec3 FingerAt(int frame, float speed, float y, float phase) {
   return {s - span * 0.5f, y, 0.f};
 }
 
-void RunScenario(benchmark::State& bs, int fingers, float radius, bool worker = false) {
+// One fast finger circling the body's middle: an ellipse of 3 x 5.4 body units, 0.666 radians
+// a frame (the trace scenario fast_circle).
+Vec3 CircleAt(int frame) {
+  const float a = 0.666f * static_cast<float>(frame);
+  return {3.f * std::cos(a), 5.4f * std::sin(a), 0.f};
+}
+
+void RunScenario(benchmark::State& bs, int fingers, float radius, bool worker = false,
+                 bool circle = false) {
   sim::Kernel k;
   k.SetWorkerEnabled(worker);
   sim::Params p;
@@ -46,6 +55,7 @@ void RunScenario(benchmark::State& bs, int fingers, float radius, bool worker = 
       t.prev = FingerAt(frame, 2.f, y, 1.5f * f);
       t.cur = FingerAt(frame + 1, 2.f, y, 1.5f * f);
       if (radius > 5.f) t.prev = t.cur = {0.f, 0.f, 0.f};
+      if (circle) t.prev = CircleAt(frame), t.cur = CircleAt(frame + 1);
     }
     sim::FrameInput in;
     in.touches = touches;
@@ -76,9 +86,21 @@ void bench_kernel_two_fast_fingers(benchmark::State& s) { RunScenario(s, 2, 1.f)
 // A finger at the centre whose reach (0.811 x 12 body units) covers the whole interior.
 void bench_kernel_all_in_reach(benchmark::State& s) { RunScenario(s, 1, 12.f); }
 
+void bench_kernel_fast_circle(benchmark::State& s) { RunScenario(s, 1, 1.f, false, true); }
+// With the worker: wall time, and the CPU time of both threads.
+void bench_kernel_fast_circle_worker(benchmark::State& s) { RunScenario(s, 1, 1.f, true, true); }
+
 BENCHMARK(bench_kernel_idle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_kernel_fast_circle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(bench_kernel_fast_circle_worker)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(bench_kernel_one_fast_finger)->Unit(benchmark::kMicrosecond);
-BENCHMARK(bench_kernel_one_fast_finger_worker)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(bench_kernel_one_fast_finger_worker)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(bench_kernel_two_fast_fingers)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bench_kernel_all_in_reach)->Unit(benchmark::kMicrosecond);
 

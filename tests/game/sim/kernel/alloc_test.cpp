@@ -28,19 +28,25 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 TEST(Allocation, StepsDoNotAllocate) {
-  // Count allocations made inside steps only: the run's setup allocates before the first step.
-  long inSteps = 0;
-  long before = -1;
-  int frames = 0;
-  simtest::ScriptedRun(200, [&](const sim::Kernel& k) {
-    (void)k;
-    const long now = gAllocations.load();
-    if (before >= 0) inSteps += now - before;
-    ++frames;
-    before = gAllocations.load();
-  });
-  EXPECT_EQ(frames, 200);
-  EXPECT_EQ(inSteps, 0);
+  // Count allocations made inside steps only: the run's setup (and the worker's start)
+  // allocates before the first step.
+  for (const bool worker : {false, true}) {
+    long inSteps = 0;
+    long before = -1;
+    int frames = 0;
+    simtest::ScriptedRun(
+        200,
+        [&](const sim::Kernel& k) {
+          (void)k;
+          const long now = gAllocations.load();
+          if (before >= 0) inSteps += now - before;
+          ++frames;
+          before = gAllocations.load();
+        },
+        worker);
+    EXPECT_EQ(frames, 200);
+    EXPECT_EQ(inSteps, 0) << (worker ? "with" : "without") << " the worker";
+  }
 }
 
 TEST(Allocation, CounterSeesAllocations) {

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -428,6 +430,53 @@ void ReferenceSprings(const sim::BodySetup& s, std::vector<Vec3>& p, std::vector
   }
 }
 
+// The sweep runs in waves; it keeps the sequential result when every position sees the
+// vertices that touch it (the vertex itself and its springs' ends) in sweep order, each in its
+// own wave, and every sweep position is stepped once, in its part of the sweep.
+TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
+  for (const sim::GridDef grid :
+       {sim::GridDef{3, 3, 2.f, 2.f}, sim::GridDef{4, 5, 2.f, 3.f}, sim::GridDef{9, 7, 3.f, 3.f},
+        sim::GridDef{40, 80, 8.5f, 17.f}, sim::GridDef{}}) {
+    sim::Kernel k;
+    ASSERT_TRUE(k.Rebuild(grid));
+    const sim::BodySetup& s = k.setup();
+    const int n = s.vertexCount;
+    const auto& part = s.sweepPartWaves;
+    ASSERT_EQ(part[0], 0);
+    ASSERT_EQ(part[3] + 1, static_cast<int>(s.waveBegin.size()));
+    const int partRows[4] = {0, std::min(2, s.ymid + 1), s.ymid + 1, grid.ymax};
+    std::vector<int> waveOf(n, -1);
+    for (int w = 0; w + 1 < static_cast<int>(s.waveBegin.size()); ++w) {
+      const int p = static_cast<int>(std::upper_bound(part.begin(), part.end(), w) - part.begin()) - 1;
+      for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) {
+        const int pos = s.waveOrder[q];
+        ASSERT_EQ(waveOf[pos], -1) << "stepped twice";
+        waveOf[pos] = w;
+        ASSERT_GE(pos / grid.xmax, partRows[p]);  // sweep row of the position in its part
+        ASSERT_LT(pos / grid.xmax, partRows[p + 1]);
+        const int springs = s.sweepBegin[pos + 1] - s.sweepBegin[pos];
+        EXPECT_EQ(q - s.waveBegin[w] < s.waveSix[w], springs == 6);
+      }
+    }
+    std::vector<int> lastPos(n, -1), lastWave(n, -1);
+    for (int pos = 0; pos < n; ++pos) {
+      ASSERT_NE(waveOf[pos], -1) << "never stepped";
+      const int i = s.sweepOrder[pos];
+      std::vector<int> touched = {i};
+      for (const sim::Spring& sp : s.SpringsOf(i)) touched.push_back(sp.j);
+      for (int v : touched) {
+        if (lastPos[v] >= 0) {
+          ASSERT_LT(lastWave[v], waveOf[pos])
+              << grid.xmax << " x " << grid.ymax << ": vertex " << v << " seen by sweep positions "
+              << lastPos[v] << " and " << pos;
+        }
+        lastPos[v] = pos;
+        lastWave[v] = waveOf[pos];
+      }
+    }
+  }
+}
+
 TEST(Springs, SweepMatchesTheFormulaUpToRounding) {
   FpTraps traps;
   struct Case { float tight; float speed; } cases[] = {{1.f, 1.f}, {2.f, 1.f}, {0.5f, 0.7f},
@@ -529,6 +578,43 @@ TEST(Normals, FaceTheViewer) {
   }
   EXPECT_NEAR(st.normals[s.vi(30, 70)].z, -1.f, 1e-6);  // flat part
   EXPECT_LT(st.normals[s.vi(11, 10)].x, -0.5f);          // slope beside the spike
+}
+
+// The normal pass works on lanes of vertices; every inner normal must carry the bits of the
+// one-vertex formula, on grids narrower than a lane group, exactly one group and wider.
+TEST(Normals, InnerNormalsHaveTheBitsOfTheOneVertexFormula) {
+  FpTraps traps;
+  auto facing = [](Vec3 v) {
+    const float m2 = v.sqrMagnitude();
+    const float inv = (m2 > 1e-10f ? 1.f : 0.f) / std::sqrt(std::max(m2, 1e-10f));
+    const float z = v.z * inv;
+    return Vec3{v.x * inv, v.y * inv, std::min(z, -z)};
+  };
+  for (const sim::GridDef grid : {sim::GridDef{9, 7, 3.f, 3.f}, sim::GridDef{10, 13, 4.f, 5.f},
+                                  sim::GridDef{19, 11, 5.f, 3.f}, sim::GridDef{}}) {
+    sim::Kernel k;
+    ASSERT_TRUE(k.Rebuild(grid));
+    sim::BodyState& st = k.mutableState();
+    const auto& s = k.setup();
+    sim::SeededRandom random(3);
+    std::vector<Vec3>& p = st.pos[st.write];
+    for (Vec3& v : p) v += Vec3{random.Range(-0.05f, 0.05f), random.Range(-0.05f, 0.05f),
+                                random.Range(-0.4f, 0.4f)};
+    p[s.vi(1, 1)] = p[s.vi(2, 1)];  // a degenerate corner: a zero edge
+    sim::RecalcNormals(s, st);
+    for (int y = 1; y < grid.ymax - 1; ++y) {
+      for (int x = 1; x < grid.xmax - 1; ++x) {
+        const int i = s.vi(x, y);
+        const Vec3 c = p[i];
+        const Vec3 U = p[i + grid.xmax] - c, UR = p[i + grid.xmax + 1] - c, R = p[i + 1] - c;
+        const Vec3 D = p[i - grid.xmax] - c, DL = p[i - grid.xmax - 1] - c, L = p[i - 1] - c;
+        const Vec3 want = facing(((cross(U, UR) + cross(UR, R)) + (cross(R, D) + cross(D, DL))) +
+                                 (cross(DL, L) + cross(L, U)));
+        ASSERT_EQ(std::memcmp(&want, &st.normals[i], sizeof want), 0)
+            << grid.xmax << " x " << grid.ymax << " at " << x << ", " << y;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
