@@ -144,90 +144,135 @@ void retrySaving(engine::Engine& eng, engine::SavingRetry& retry, StorageNotice&
                                          : engine::FileServicesResult{.start = engine::StoreStart::InMemory}.playerNotice());
 }
 
-int frameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine::SavingRetry& saving,
-              StorageNotice& notice) {
-  engine::FrameCapture capture({.screenshots = options.screenshots,
-                                .recordGif = options.recordGif,
-                                .recordFrames = options.recordFrames});
-  for (const auto& s : options.screenshots)
-    if (options.frames >= 0 && s.frame > static_cast<uint64_t>(options.frames))
-      engine::log::warningf("--screenshot {}: the run ends after frame {}", s.frame, options.frames);
+/// The frame loop, a frame at a time: the hooks it installs, the captures and the frame clock.
+class FrameLoop {
+ public:
+  FrameLoop(engine::Engine& eng, Program& p, const AppOptions& options, engine::SavingRetry& saving,
+            StorageNotice& notice)
+      : eng_(eng), p_(p), options_(options), saving_(saving), notice_(notice),
+        capture_({.screenshots = options.screenshots,
+                  .recordGif = options.recordGif,
+                  .recordFrames = options.recordFrames}) {
+    for (const auto& s : options.screenshots)
+      if (options.frames >= 0 && s.frame > static_cast<uint64_t>(options.frames))
+        engine::log::warningf("--screenshot {}: the run ends after frame {}", s.frame, options.frames);
 
-  float dt = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
-  // Headless runs and captures draw every frame; a window at rest stops redrawing.
-  const bool drawEveryFrame = options.headless || capture.active();
-  RedrawPolicy redraw;
-  bool drawn = true;
-  eng.setHooks({
-      .input =
-          [&] {
-            p.input.update(dt);
-            if (p.ui.input) p.ui.input(eng.scene(), p.input, p.platform->screenSize());
-          },
-      .render =
-          [&] {
-            drawn = drawEveryFrame || redraw.shouldDraw(eng, *p.platform, p.input);
-            if (!drawn) return;
-            const engine::PixelSize screen = p.platform->screenSize();
-            p.render->render(eng.scene(), screen);
-          },
-  });
-  p.render->setOverlay([&] {
-    if (p.ui.draw) p.ui.draw(eng.scene(), p.platform->screenSize());
-  });
+    dt_ = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
+    // Headless runs and captures draw every frame; a window at rest stops redrawing.
+    drawEveryFrame_ = options.headless || capture_.active();
+    eng.setHooks({
+        .input =
+            [this] {
+              p_.input.update(dt_);
+              if (p_.ui.input) p_.ui.input(eng_.scene(), p_.input, p_.platform->screenSize());
+            },
+        .render =
+            [this] {
+              drawn_ = drawEveryFrame_ || redraw_.shouldDraw(eng_, *p_.platform, p_.input);
+              if (!drawn_) return;
+              const engine::PixelSize screen = p_.platform->screenSize();
+              p_.render->render(eng_.scene(), screen);
+            },
+    });
+    p.render->setOverlay([this] {
+      if (p_.ui.draw) p_.ui.draw(eng_.scene(), p_.platform->screenSize());
+    });
 
-  if (options.headless) {
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
+    if (options.headless) {
+      std::signal(SIGINT, onStopSignal);
+      std::signal(SIGTERM, onStopSignal);
+    }
+    if (options.holdSceneLoad > 0) eng.setSceneLoadHold([this] { return frame_ <= options_.holdSceneLoad; });
   }
-  int code = 0;
-  std::int64_t frame = 1;
-  if (options.holdSceneLoad > 0) eng.setSceneLoadHold([&] { return frame <= options.holdSceneLoad; });
-  for (; options.frames < 0 || frame <= options.frames; ++frame) {
-    if (!p.platform->pollEvents() || engine::services().quitter().quitRequested()) break;
+
+  /// One frame; false once the loop has ended.
+  bool step() {
+    if (options_.frames >= 0 && frame_ > options_.frames) return false;
+    if (!p_.platform->pollEvents() || engine::services().quitter().quitRequested()) return false;
     if (gStopSignal) {
-      engine::log::infof("Stopped by signal {} after frame {}", static_cast<int>(gStopSignal), frame - 1);
-      break;
+      engine::log::infof("Stopped by signal {} after frame {}", static_cast<int>(gStopSignal), frame_ - 1);
+      return false;
     }
     // A window paces itself to the engine's target; headless runs keep the rate of the fixed step.
-    if (!options.headless) p.platform->setTargetFrameRate(pacedFrameRate(eng));
-    engine::components::Camera::setScreenSize(p.platform->screenSize());
-    eng.frame(dt);
-    retrySaving(eng, saving, notice);
-    if (drawn) {
-      capture.afterFrame(*p.platform, static_cast<uint64_t>(frame));
-      p.platform->present();
+    if (!options_.headless) p_.platform->setTargetFrameRate(pacedFrameRate(eng_));
+    engine::components::Camera::setScreenSize(p_.platform->screenSize());
+    eng_.frame(dt_);
+    retrySaving(eng_, saving_, notice_);
+    if (drawn_) {
+      capture_.afterFrame(*p_.platform, static_cast<uint64_t>(frame_));
+      p_.platform->present();
     } else {
-      p.platform->skipPresent();
+      p_.platform->skipPresent();
     }
-    p.audio->advance(dt);
-    if (auto c = eng.quitRequested()) {
-      code = *c;
-      break;
+    p_.audio->advance(dt_);
+    if (auto c = eng_.quitRequested()) {
+      code_ = *c;
+      return false;
     }
     // A window measures its frames (a stall counts as at most a quarter second); headless runs
     // keep the fixed step.
-    if (!options.headless) dt = static_cast<float>(std::min(p.platform->frameTime(), 0.25));
+    if (!options_.headless) dt_ = static_cast<float>(std::min(p_.platform->frameTime(), 0.25));
+    ++frame_;
     // A headless run without a frame count ends with its touch script.
-    if (options.headless && options.frames < 0 && p.input.sourceFinished()) break;
+    return !(options_.headless && options_.frames < 0 && p_.input.sourceFinished());
   }
-  eng.setSceneLoadHold({});
-  capture.finish();
-  for (const auto& f : capture.written()) engine::log::infof("Wrote {}", f.string());
-  if (!capture.failures().empty() && code == 0) code = 1;  // each reason is already in the log
-  return code;
-}
+
+  /// Finishes the captures; returns the loop's exit code.
+  int finish() {
+    eng_.setSceneLoadHold({});
+    capture_.finish();
+    for (const auto& f : capture_.written()) engine::log::infof("Wrote {}", f.string());
+    if (!capture_.failures().empty() && code_ == 0) code_ = 1;  // each reason is already in the log
+    return code_;
+  }
+
+ private:
+  engine::Engine& eng_;
+  Program& p_;
+  const AppOptions& options_;
+  engine::SavingRetry& saving_;
+  StorageNotice& notice_;
+  engine::FrameCapture capture_;
+  float dt_ = 1.0f / 60.0f;
+  bool drawEveryFrame_ = true;
+  RedrawPolicy redraw_;
+  bool drawn_ = true;
+  int code_ = 0;
+  std::int64_t frame_ = 1;
+};
 
 }  // namespace
 
-int run(const AppOptions& options) {
+/// Everything a started program owns, in the order it is made (torn down by finish()).
+struct Session::State {
+  AppOptions options;
+  // Where the game's parts meet; it outlives the engine and so every scene object.
+  game::GameContext context;
+  std::unique_ptr<engine::Engine> eng;
+  Program p;
+  std::unique_ptr<engine::SavingRetry> saving;  // retries while the data folder refuses saving
+  std::unique_ptr<StorageNotice> notice;
+  std::unique_ptr<FrameLoop> loop;
+  int code = 0;
+  bool finished = false;
+};
+
+Session::Session(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+Session::~Session() {
+  if (!state_->finished) finish();
+}
+
+std::unique_ptr<Session> Session::start(const AppOptions& options, int& exitCode) {
+  exitCode = 0;
   // The touch script first: a bad one ends the run before anything opens.
   std::unique_ptr<engine::ScriptedTouchSource> script;
   if (!options.script.empty()) {
     engine::TouchScriptResult loaded = engine::ScriptedTouchSource::load(options.script);
     if (!loaded) {
       std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
-      return 2;
+      exitCode = 2;
+      return nullptr;
     }
     script = std::move(loaded.source);
   }
@@ -240,7 +285,8 @@ int run(const AppOptions& options) {
   engine::FoldersResult folders = engine::resolveFolders(fo);
   if (!folders) {
     std::fprintf(stderr, "slime: %s\n", folders.error.c_str());
-    return 1;
+    exitCode = 1;
+    return nullptr;
   }
   engine::setFolders(*folders.folders);
   if (!engine::log::setFile(folders.folders->data / "slime.log"))
@@ -249,7 +295,6 @@ int run(const AppOptions& options) {
   if (!folders.folders->notWritable.empty()) engine::log::warningf("{}", folders.folders->notWritable);
   const engine::FileServicesResult store = engine::installFileServices(folders.folders->data);
   const std::string storageNotice = store.playerNotice();
-  engine::SavingRetry saving(store.file);
   if (!storageNotice.empty()) {
     engine::log::warningf("{}", storageNotice);
     std::fprintf(stderr, "slime: %s\n", storageNotice.c_str());
@@ -261,20 +306,23 @@ int run(const AppOptions& options) {
   engine::services().setPhotos(
       std::make_unique<engine::DesktopPhotoSource>(engine::picturesFolder(options.picturesDir), options.photo));
 
-  // Where the game's parts meet; it outlives the engine and so every scene object.
-  game::GameContext context;
-  engine::Engine eng({
+  auto state = std::make_unique<State>();
+  state->options = options;
+  state->saving = std::make_unique<engine::SavingRetry>(store.file);
+  game::GameContext& context = state->context;
+  state->eng = std::make_unique<engine::Engine>(engine::EngineDesc{
       .resourceRoot = folders.folders->resources,
       .sceneFiles = sceneTable(engine::contentFolder()),
       .seed = options.seed,
   });
+  engine::Engine& eng = *state->eng;
   registerComponents(eng.registry(), context);
   game::ApplyStoredSettings(context);  // the player's sound and quality choices hold from the first frame
   engine::registerResourceLoaders(eng.resources());
   gEngine = &eng;
   game::GameUtils::SetFrameDurationSource(&frameDuration);
 
-  Program p;
+  Program& p = state->p;
   engine::PlatformOptions po;
   po.headless = options.headless;
   po.size = options.size;
@@ -284,14 +332,16 @@ int run(const AppOptions& options) {
     std::fprintf(stderr, "slime: no graphics context could be opened\n");
     gEngine = nullptr;
     engine::log::setFile({});
-    return 1;
+    exitCode = 1;
+    return nullptr;
   }
   p.render = std::make_unique<engine::components::RenderSystem>();
   if (!p.render->init()) {
     std::fprintf(stderr, "slime: the graphics context lacks a required feature (see the log)\n");
     gEngine = nullptr;
     engine::log::setFile({});
-    return 1;
+    exitCode = 1;
+    return nullptr;
   }
 
   engine::AudioDeviceDesc ad;
@@ -341,7 +391,6 @@ int run(const AppOptions& options) {
     game::InstallAdProvider("house", eng, options.seed);
   }
 
-  int code = 0;
   // The launch scene offers the privacy policy and hands over to the play scene.
   constexpr int kFirstScene = 0;
   engine::LoadResult loaded = options.scene.empty() ? eng.loadScene(kFirstScene) : eng.loadScene(options.scene);
@@ -350,13 +399,28 @@ int run(const AppOptions& options) {
   if (!options.scene.empty()) engine::services().ads().initialize();
   if (!loaded) {
     std::fprintf(stderr, "slime: %s\n", loaded.error.c_str());
-    code = 2;
+    state->code = 2;
   } else {
     // Not saving stands until saving comes back; a fresh start after a damaged store is told for a while.
     constexpr double kDamagedNoticeSeconds = 12;
-    StorageNotice notice(storageNotice, store ? kDamagedNoticeSeconds : std::numeric_limits<double>::infinity());
-    code = frameLoop(eng, p, options, saving, notice);
+    state->notice = std::make_unique<StorageNotice>(
+        storageNotice, store ? kDamagedNoticeSeconds : std::numeric_limits<double>::infinity());
+    state->loop = std::make_unique<FrameLoop>(eng, p, state->options, *state->saving, *state->notice);
   }
+  return std::unique_ptr<Session>(new Session(std::move(state)));
+}
+
+bool Session::frame() { return state_->loop && !state_->finished && state_->loop->step(); }
+
+int Session::finish() {
+  State& s = *state_;
+  if (s.finished) return s.code;
+  s.finished = true;
+  if (s.loop) s.code = s.loop->finish();
+  engine::Engine& eng = *s.eng;
+  Program& p = s.p;
+  const AppOptions& options = s.options;
+  int code = s.code;
 
   // The provider lets go of the scene first; scene objects go while the context and the audio
   // device still exist.
@@ -382,7 +446,17 @@ int run(const AppOptions& options) {
   game::GameUtils::SetFrameDurationSource(nullptr);
   gEngine = nullptr;
   engine::log::setFile({});
+  s.code = code;
   return code;
+}
+
+int run(const AppOptions& options) {
+  int code = 0;
+  std::unique_ptr<Session> session = Session::start(options, code);
+  if (!session) return code;
+  while (session->frame()) {
+  }
+  return session->finish();
 }
 
 }  // namespace app

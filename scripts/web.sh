@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The browser build: installs what it needs, builds into build-web/ and serves or tests it.
-#   scripts/web.sh          build, then serve the page on localhost (prints the address)
+#   scripts/web.sh          build, then serve the toy's page on localhost (prints the address)
 #   scripts/web.sh build    build only
 #   scripts/web.sh test     build, then run the browser tests in headless Chromium
-# The native build and its tests never depend on this script.
+# The native build and its tests never depend on this script. SLIME_WEB_PORT: the port served
+# (8765); SLIME_WEB_PREFIXES: ';'-separated library prefixes to use instead of scripts/web-libs.sh's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -26,13 +27,14 @@ build() {
   cmake --build "$out/native" --parallel 4
   echo "== web: libraries (cached under ~/.cache/slime-web)"
   local prefixes
-  prefixes=$(scripts/web-libs.sh | paste -sd';')
+  prefixes=${SLIME_WEB_PREFIXES:-$(scripts/web-libs.sh | paste -sd';')}
   echo "== web: WebAssembly"
   # ccache does not know emcc's cache-relevant options: build without it.
   CMAKE_CXX_COMPILER_LAUNCHER= CMAKE_C_COMPILER_LAUNCHER= \
     emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_FIND_ROOT_PATH=$prefixes" "-DCMAKE_PREFIX_PATH=$prefixes" >/dev/null
   cmake --build "$out/wasm" --parallel 4
+  echo "web: the page is in $out/wasm/page ($(du -sh "$out/wasm/page" | cut -f1))"
 }
 
 run_tests() {
@@ -44,6 +46,8 @@ run_tests() {
   node web/test/kernel_check.mjs "$out/wasm" "$hash" "$step"
   # The old loader fetches its .wasm with node's fetch unless that is switched off.
   (cd "$out/wasm" && node --no-experimental-fetch libs_check.js /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+  # The toy's page played with touches in a phone-sized headless Chromium.
+  node web/test/toy.mjs "$out/wasm/page" "$out/shots"
 }
 
 case "$mode" in
@@ -51,6 +55,6 @@ case "$mode" in
   test) install_missing; build; run_tests; echo "web: tests passed" ;;
   serve)
     install_missing; build
-    exec node web/test/serve.mjs "$out/wasm" "${SLIME_WEB_PORT:-8765}" ;;
+    exec node web/test/serve.mjs "$out/wasm/page" "${SLIME_WEB_PORT:-8765}" ;;
   *) echo "usage: scripts/web.sh [serve|build|test]" >&2; exit 2 ;;
 esac

@@ -10,6 +10,7 @@
 #include <libimagequant.h>
 
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 #include "engine/services/files.h"
 
 namespace engine {
@@ -74,7 +75,7 @@ void parallelFor(int count, int threads, const Job& job) {
     for (int i; (i = next.fetch_add(1)) < count;) job(i);
   };
   std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  for (int t = 1; t < threads; ++t) pool.push_back(startThreadOrRun(work, "GIF encoding"));
   work();
   for (auto& t : pool) t.join();
 }

@@ -54,10 +54,19 @@ void Platform::dispatch(const SDL_Event& event) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// In a browser the context is WebGL 2 (OpenGL ES 3.0), and the page's animation frames pace the
+// loop: sleeping there would only block the page.
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
+
 // SDL unloads the GL driver with the video subsystem; Mesa's EGL keeps heap blocks reachable
 // only from its own globals, so after the unload leak checkers report them. Pin every library
 // loaded at the first context for the life of the process instead.
 void pinLoadedLibraries() {
+  if (kBrowser) return;  // nothing is loaded at run time in a browser
   static bool pinned = false;
   if (pinned) return;
   pinned = true;
@@ -106,7 +115,7 @@ class SdlPlatformBase : public Platform {
     const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, "OpenGL 3.3 core"},
                                 {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, "OpenGL ES 3.0"}};
     for (int i = 0; i < 2; ++i) {
-      const Attempt& a = attempts[o.preferGles ? 1 - i : i];
+      const Attempt& a = attempts[o.preferGles || kBrowser ? 1 - i : i];
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
@@ -267,7 +276,7 @@ class SdlWindowPlatform final : public SdlPlatformBase {
     nextFrame_ += step;
     Uint64 now = SDL_GetPerformanceCounter();
     if (now > nextFrame_ + step) nextFrame_ = now;  // fell behind: do not try to catch up
-    if (now < nextFrame_) {
+    if (now < nextFrame_ && !kBrowser) {
       const double seconds = static_cast<double>(nextFrame_ - now) / static_cast<double>(freq);
       std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
       now = SDL_GetPerformanceCounter();

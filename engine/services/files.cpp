@@ -24,10 +24,15 @@ namespace {
 std::atomic<WriteFault> gFault{WriteFault::None};
 std::atomic<unsigned> gTempCounter{0};
 
-// The GNU strerror_r: safe on worker threads, unlike strerror.
+// strerror_r is safe on worker threads, unlike strerror: the GNU one returns the text, the
+// POSIX one (musl, the browser build's C library) fills the buffer.
+[[maybe_unused]] std::string strerrorText(const char* text, const char*) { return text; }
+[[maybe_unused]] std::string strerrorText(int failed, const char* buffer) {
+  return failed ? "error " + std::to_string(failed) : buffer;
+}
 std::string errnoText(int err) {
-  char buffer[256];
-  return ::strerror_r(err, buffer, sizeof buffer);
+  char buffer[256] = "";
+  return strerrorText(::strerror_r(err, buffer, sizeof buffer), buffer);
 }
 
 // Writes all bytes, retrying short writes and interruptions.

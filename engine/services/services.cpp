@@ -184,6 +184,7 @@ void Services::setPreferences(std::unique_ptr<Preferences> s) { preferences_ = s
 void Services::setLauncher(std::unique_ptr<Launcher> s) { replace<Launcher, LoggingLauncher>(launcher_, std::move(s)); }
 void Services::setClipboard(std::unique_ptr<Clipboard> s) { replace<Clipboard, MemoryClipboard>(clipboard_, std::move(s)); }
 void Services::setShare(std::unique_ptr<ShareService> s) { replace<ShareService, DesktopShareService>(share_, std::move(s)); }
+void Services::setSoftKeyboard(std::unique_ptr<SoftKeyboard> s) { replace<SoftKeyboard, NoSoftKeyboard>(softKeyboard_, std::move(s)); }
 
 void Services::resetToDefaults() {
   setAnalytics(nullptr);
@@ -199,6 +200,7 @@ void Services::resetToDefaults() {
   setLauncher(nullptr);
   setClipboard(nullptr);
   setShare(nullptr);
+  setSoftKeyboard(nullptr);
 }
 
 Services& services() {

@@ -226,6 +226,21 @@ class LoggingWebBrowser final : public WebBrowser {
   bool openUrl(std::string_view url) override;
 };
 
+/// The on-screen keyboard of a touch device: a text field asks for it while it is edited.
+class SoftKeyboard {
+ public:
+  virtual ~SoftKeyboard() = default;
+  virtual void show() = 0;  ///< A field started editing.
+  virtual void hide() = 0;  ///< Editing ended.
+};
+
+/// Default: a device with a real keyboard, nothing to show.
+class NoSoftKeyboard final : public SoftKeyboard {
+ public:
+  void show() override {}
+  void hide() override {}
+};
+
 /// Internet reachability as the device reports it.
 enum class Reachability { NotReachable, ViaCarrier, ViaLocalArea };
 
@@ -319,6 +334,7 @@ class Services {
   Launcher& launcher() { return *launcher_; }
   Clipboard& clipboard() { return *clipboard_; }
   ShareService& share() { return *share_; }
+  SoftKeyboard& softKeyboard() { return *softKeyboard_; }
 
   // Each setter replaces the implementation; a null pointer restores the default.
   void setAnalytics(std::unique_ptr<AnalyticsSink> s);
@@ -334,6 +350,7 @@ class Services {
   void setLauncher(std::unique_ptr<Launcher> s);
   void setClipboard(std::unique_ptr<Clipboard> s);
   void setShare(std::unique_ptr<ShareService> s);
+  void setSoftKeyboard(std::unique_ptr<SoftKeyboard> s);
 
   /// Puts every default back (tests).
   void resetToDefaults();
@@ -352,6 +369,7 @@ class Services {
   std::unique_ptr<Launcher> launcher_;
   std::unique_ptr<Clipboard> clipboard_;
   std::unique_ptr<ShareService> share_;
+  std::unique_ptr<SoftKeyboard> softKeyboard_;
 };
 
 /// The program's services.

@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/input/keyboard.h"
+#include "engine/services/services.h"
 #include "engine/text/utf8.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/rect_transform.h"
@@ -204,11 +205,13 @@ void InputField::activate() {
   focused_ = true;
   caret_ = text::decodeUtf8(text).size();
   blink_ = 0;
+  services().softKeyboard().show();
 }
 
 void InputField::deactivate() {
   if (!focused_) return;
   focused_ = false;
+  services().softKeyboard().hide();
   Scene& s = scene();
   std::string value = text;
   for (const Binding& b : onEndEdit) invoke(s, b, Arg{value});

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene.h"
+#include "engine/core/threads.h"
 #include "engine/core/time.h"
 #include "engine/components/context.h"
 #include "engine/input/input.h"
@@ -89,7 +90,7 @@ void GeneralScript::SaveImageForSharing(std::shared_ptr<engine::Texture> texture
   auto save = std::make_unique<Save>();
   Save* raw = save.get();
   // The worker copies the pixels itself: the frame that asks pays only for the screen read.
-  raw->worker = std::thread([this, raw, texture = std::shared_ptr<const engine::Texture>(texture), folder, pictureName]() {
+  raw->worker = engine::startThreadOrRun([this, raw, texture = std::shared_ptr<const engine::Texture>(texture), folder, pictureName]() {
     engine::Image image = texture->image();
     for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;  // an opaque picture
     std::string written;
@@ -104,7 +105,7 @@ void GeneralScript::SaveImageForSharing(std::shared_ptr<engine::Texture> texture
     std::lock_guard lock(savesMutex_);
     raw->path = std::move(written);
     raw->done = true;
-  });
+  }, "Screenshot");
   saves_.push_back(std::move(save));
 }
 

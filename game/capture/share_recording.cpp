@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/threads.h"
 #include "engine/gfx/gif.h"
 #include "engine/services/files.h"
 
@@ -44,7 +45,7 @@ bool ShareEncoder::start(std::vector<RecordedFrame> frames, std::filesystem::pat
   framesDone_ = 0;
   frameCount_ = static_cast<int>(frames.size());
   result_ = {};
-  worker_ = std::thread([this, frames = std::move(frames), file = std::move(file), delayCentiseconds, threads]() mutable {
+  worker_ = engine::startThreadOrRun([this, frames = std::move(frames), file = std::move(file), delayCentiseconds, threads]() mutable {
     ShareResult r;
     r.file = file;
     r.frames.reserve(frames.size());
@@ -65,7 +66,7 @@ bool ShareEncoder::start(std::vector<RecordedFrame> frames, std::filesystem::pat
     }
     result_ = std::move(r);
     finished_ = true;
-  });
+  }, "Share animation");
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/threads.h"
 #include "engine/gfx/photo_decode.h"
 #include "engine/gfx/texture.h"
 #include "engine/services/services.h"
@@ -124,7 +125,7 @@ void PhotoPicker::Open(engine::PhotoHandler onDone) {
   auto next = std::make_shared<std::atomic<size_t>>(0);
   const int n = std::clamp(decodeThreads, 1, 8);
   for (int w = 0; w < n && w < static_cast<int>(files_.size()); ++w)
-    workers_.emplace_back([files = files_, thumbs = thumbs_, mutex = mutex_, stop = stop_, next] {
+    workers_.push_back(engine::startThreadOrRun([files = files_, thumbs = thumbs_, mutex = mutex_, stop = stop_, next] {
       for (size_t i = (*next)++; i < files.size() && !stop->load(); i = (*next)++) {
         engine::DecodedPhoto d = engine::loadPhotoFile(files[i], THUMBNAIL_EDGE * 2);
         if (d) d.image = SquareThumbnail(*d.image, THUMBNAIL_EDGE);
@@ -132,7 +133,7 @@ void PhotoPicker::Open(engine::PhotoHandler onDone) {
         (*thumbs)[i].image = std::move(d.image);
         (*thumbs)[i].done = true;
       }
-    });
+    }, "Photo thumbnails"));
   if (desktop) desktop->onDrop = [this](fs::path file) { Finish(std::move(file)); };
   panel->setActive(true);
 }
