@@ -18,6 +18,19 @@
 
 namespace sim {
 
+#if defined(__wasm_simd128__)
+/// The square root of each lane of an eight-lane float vector as two WebAssembly vector roots
+/// (clang leaves a loop of lane roots as eight scalar ones there). Correctly rounded like
+/// std::sqrt, so each lane keeps its bits.
+template <typename F8>
+[[gnu::always_inline]] inline F8 WasmSqrt8(const F8& x) {
+  using F4 = float __attribute__((vector_size(16)));
+  const F4 lo = __builtin_wasm_sqrt_f32x4(__builtin_shufflevector(x, x, 0, 1, 2, 3));
+  const F4 hi = __builtin_wasm_sqrt_f32x4(__builtin_shufflevector(x, x, 4, 5, 6, 7));
+  return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+#endif
+
 /// Strengths of a vertex's springs by direction (right, up, up-right, then the three two
 /// columns or rows away), the order in which its springs are listed.
 inline constexpr float kSpringStrength[6] = {1.f, 1.f, 1.f, 0.7f, 0.7f, 0.7f};
