@@ -24,7 +24,7 @@ install_missing() {
 build() {
   echo "== web: native twin"
   cmake -S web -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$out/native" --parallel 4
+  cmake --build "$out/native" --parallel "$(nproc)"
   echo "== web: libraries (cached under ~/.cache/slime-web)"
   local prefixes
   prefixes=${SLIME_WEB_PREFIXES:-$(scripts/web-libs.sh | paste -sd';')}
@@ -33,7 +33,7 @@ build() {
   CMAKE_CXX_COMPILER_LAUNCHER= CMAKE_C_COMPILER_LAUNCHER= \
     emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_FIND_ROOT_PATH=$prefixes" "-DCMAKE_PREFIX_PATH=$prefixes" >/dev/null
-  cmake --build "$out/wasm" --parallel 4
+  cmake --build "$out/wasm" --parallel "$(nproc)"
   echo "web: the page is in $out/wasm/page ($(du -sh "$out/wasm/page" | cut -f1))"
 }
 

@@ -1,6 +1,11 @@
 #include "engine/input/sdl_touch_source.h"
 
 #include <algorithm>
+#include <cmath>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include "engine/core/log.h"
 #include "engine/input/keyboard.h"
@@ -29,9 +34,29 @@ std::string keyNameFromScancode(SDL_Scancode code) {
   return name;
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser has no SDL sensor: its device-motion events stand in for the accelerometer, where the
+// browser sends them. The readings use the axes SDL's sensors use.
+struct BrowserMotion {
+  static EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
+    auto* source = static_cast<SdlTouchSource*>(user);
+    const Vec3 g{static_cast<float>(e->accelerationIncludingGravityX), static_cast<float>(e->accelerationIncludingGravityY),
+                 static_cast<float>(e->accelerationIncludingGravityZ)};
+    if (!std::isfinite(g.x) || !std::isfinite(g.y) || !std::isfinite(g.z)) return EM_FALSE;
+    source->browserMotion_ = g;
+    source->browserMotionNew_ = true;
+    return EM_FALSE;
+  }
+};
+#endif
+
 SdlTouchSource::SdlTouchSource(SdlTouchSourceDesc desc)
     : desc_(std::move(desc)), mirrorKeyCanonical_(canonicalKeyName(desc_.mirrorKey)) {
   if (!desc_.useAccelerometer) return;
+#ifdef __EMSCRIPTEN__
+  if (emscripten_set_devicemotion_callback(this, EM_FALSE, &BrowserMotion::onMotion) == EMSCRIPTEN_RESULT_SUCCESS)
+    log::info("input: the browser's device motion stands in for the accelerometer");
+#endif
   if (SDL_WasInit(SDL_INIT_SENSOR) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return;
     initedSensors_ = true;
@@ -47,6 +72,9 @@ SdlTouchSource::SdlTouchSource(SdlTouchSourceDesc desc)
 }
 
 SdlTouchSource::~SdlTouchSource() {
+#ifdef __EMSCRIPTEN__
+  if (desc_.useAccelerometer) emscripten_set_devicemotion_callback(nullptr, EM_FALSE, nullptr);
+#endif
   if (sensor_) SDL_SensorClose(sensor_);
   if (initedSensors_) SDL_QuitSubSystem(SDL_INIT_SENSOR);
 }
@@ -224,6 +252,10 @@ InputFrame SdlTouchSource::poll() {
     float v[3] = {0, 0, 0};
     if (SDL_SensorGetData(sensor_, v, 3) == 0)
       frame.acceleration = Vec3{-v[0] / SDL_STANDARD_GRAVITY, -v[1] / SDL_STANDARD_GRAVITY, -v[2] / SDL_STANDARD_GRAVITY};
+  } else if (browserMotionNew_ && browserMotion_) {
+    const Vec3 v = *browserMotion_;
+    frame.acceleration = Vec3{-v.x / SDL_STANDARD_GRAVITY, -v.y / SDL_STANDARD_GRAVITY, -v.z / SDL_STANDARD_GRAVITY};
+    browserMotionNew_ = false;
   }
   return frame;
 }

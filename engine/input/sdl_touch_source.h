@@ -12,6 +12,7 @@
 // from touch, touch from mouse) are ignored, so nothing is counted twice.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,10 @@ class SdlTouchSource final : public TouchSource {
 
   SDL_Sensor* sensor_ = nullptr;
   bool initedSensors_ = false;
+  // In a browser: the last device-motion reading (accelerometer with gravity, m/s^2), if any came.
+  std::optional<Vec3> browserMotion_;
+  bool browserMotionNew_ = false;
+  friend struct BrowserMotion;
 };
 
 }  // namespace engine
