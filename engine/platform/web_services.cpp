@@ -12,7 +12,7 @@
 #include <emscripten.h>
 
 #include "engine/core/log.h"
-#include "engine/gfx/photo_decode.h"
+#include "engine/services/photo_source.h"
 #include "engine/platform/sdl_browser.h"
 
 namespace engine::web {
@@ -124,14 +124,7 @@ CameraPermission WebPhotoSource::takePicture(std::function<void(std::optional<st
 }
 
 std::optional<PhotoImage> WebPhotoSource::loadImage(const std::filesystem::path& file, int maxSize) {
-  DecodedPhoto d = loadPhotoFile(file, maxSize);
-  if (!d) {
-    lastError_ = d.error;
-    log::warningf("Photo {}: {}", file.string(), d.error);
-    return std::nullopt;
-  }
-  lastError_.clear();
-  return PhotoImage{d.image->width, d.image->height, std::move(d.image->pixels)};
+  return loadPhotoImage(file, maxSize, lastError_);
 }
 
 void WebPhotoSource::poll() {

@@ -35,15 +35,19 @@ CameraPermission DesktopPhotoSource::takePicture(PhotoHandler onDone, int maxSiz
   return CameraPermission::Denied;
 }
 
-std::optional<PhotoImage> DesktopPhotoSource::loadImage(const std::filesystem::path& file, int maxSize) {
+std::optional<PhotoImage> loadPhotoImage(const std::filesystem::path& file, int maxSize, std::string& error) {
   DecodedPhoto d = loadPhotoFile(file, maxSize);
   if (!d) {
-    lastError_ = d.error;
+    error = d.error;
     log::warningf("Photo {}: {}", file.string(), d.error);
     return std::nullopt;
   }
-  lastError_.clear();
+  error.clear();
   return PhotoImage{d.image->width, d.image->height, std::move(d.image->pixels)};
+}
+
+std::optional<PhotoImage> DesktopPhotoSource::loadImage(const std::filesystem::path& file, int maxSize) {
+  return loadPhotoImage(file, maxSize, lastError_);
 }
 
 void DesktopPhotoSource::dropFile(std::filesystem::path file) {

@@ -16,6 +16,10 @@ namespace engine {
 /// Called with the chosen file, or none when the player cancelled.
 using PhotoHandler = std::function<void(std::optional<std::filesystem::path>)>;
 
+/// Decodes a chosen photo file upright, its longer edge at most maxSize; none (the reason logged
+/// and kept in `error`) when it cannot. `error` is cleared on success.
+std::optional<PhotoImage> loadPhotoImage(const std::filesystem::path& file, int maxSize, std::string& error);
+
 class DesktopPhotoSource final : public PhotoSource {
  public:
   /// picturesDir: the folder the picker lists; answer: the --photo file (empty: none).
