@@ -344,12 +344,7 @@ template <typename T>
   const F8 m2 = (x * x + y * y) + z * z;
   const F8 small = F8{} + 1e-10f;
   const F8 clamped = m2 < small ? small : m2;  // std::max(m2, small)
-  F8 root;
-#if defined(__wasm_simd128__)
-  root = WasmSqrt8(clamped);
-#else
-  for (int l = 0; l < 8; ++l) root[l] = std::sqrt(clamped[l]);  // one vector square root
-#endif
+  const F8 root = Sqrt8(clamped);
   const F8 inv = (m2 > small ? F8{} + 1.f : F8{}) / root;
   const F8 zs = z * inv;
   x = x * inv;

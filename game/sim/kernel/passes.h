@@ -2,6 +2,7 @@
 // Pieces the kernel's own sources share: the position planes that the step's write-back leaves
 // for the normal pass, and the marker of the functions built twice for the machine (AVX2 and
 // the baseline, picked at load; the arithmetic and so the bits are the same).
+#include <cmath>
 #include <cstddef>
 
 #include "game/sim/kernel/kernel.h"
@@ -18,18 +19,22 @@
 
 namespace sim {
 
-#if defined(__wasm_simd128__)
-/// The square root of each lane of an eight-lane float vector as two WebAssembly vector roots
-/// (clang leaves a loop of lane roots as eight scalar ones there). Correctly rounded like
-/// std::sqrt, so each lane keeps its bits.
+/// The square root of each lane of an eight-lane float vector, correctly rounded like std::sqrt,
+/// so each lane keeps its bits. GCC makes the lane loop one vector root; clang for WebAssembly
+/// would leave eight scalar ones, so there it is two four-lane vector roots.
 template <typename F8>
-[[gnu::always_inline]] inline F8 WasmSqrt8(const F8& x) {
+[[gnu::always_inline]] inline F8 Sqrt8(const F8& x) {
+#if defined(__wasm_simd128__)
   using F4 = float __attribute__((vector_size(16)));
   const F4 lo = __builtin_wasm_sqrt_f32x4(__builtin_shufflevector(x, x, 0, 1, 2, 3));
   const F4 hi = __builtin_wasm_sqrt_f32x4(__builtin_shufflevector(x, x, 4, 5, 6, 7));
   return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-}
+#else
+  F8 root;
+  for (int l = 0; l < 8; ++l) root[l] = std::sqrt(x[l]);
+  return root;
 #endif
+}
 
 /// Strengths of a vertex's springs by direction (right, up, up-right, then the three two
 /// columns or rows away), the order in which its springs are listed.

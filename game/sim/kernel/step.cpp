@@ -705,12 +705,7 @@ struct RelaxWide {
     const float ra = sa[k].restDistance, rb = sb[k].restDistance;
     const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * c.tight;
     const F8 r = (a * B) / L2;
-    F8 sL;
-#if defined(__wasm_simd128__)
-    sL = WasmSqrt8(L2);
-#else
-    for (int l = 0; l < 8; ++l) sL[l] = std::sqrt(L2[l]);  // one vector square root
-#endif
+    const F8 sL = Sqrt8(L2);
     // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
     const I8 moves = sL != B;
     const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
