@@ -17,6 +17,7 @@
 #include "engine/components/render_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/gfx/gpu.h"
 #include "engine/input/scripted_touch_source.h"
 #include "engine/input/sdl_touch_source.h"
 #include "engine/platform/capture.h"
@@ -72,25 +73,29 @@ int pacedFrameRate(engine::Engine& eng) {
   return fps > 0 ? fps : 60;
 }
 
-/// Decides, for a window, whether a frame is drawn: a frame is drawn when the scene asks for it
-/// (something on screen changes), while a touch is down and for a moment after an event; at rest
-/// the last picture stays on screen, refreshed every ten seconds (with a software renderer one
-/// picture costs far more than a frame of the simulation).
+/// Decides, for a window, whether and how much of a frame is drawn: all of it when the scene
+/// asks (something on screen changes), while a touch is down and for a moment after an event;
+/// only the damaged part when that is all that changed; at rest nothing, the last picture staying
+/// on screen, refreshed every ten seconds (with a software renderer one picture costs far more
+/// than a frame of the simulation).
 class RedrawPolicy {
  public:
   static constexpr double kAfterEventSeconds = 0.25;  // an event's effects may show a few frames late
   static constexpr double kHeartbeatSeconds = 10.0;   // the longest a picture stays unrefreshed
 
-  bool shouldDraw(engine::Engine& eng, const engine::Platform& platform, const engine::Input& input) {
+  enum class Draw { Nothing, Damage, All };
+
+  Draw decide(engine::Engine& eng, const engine::Platform& platform, const engine::Input& input, bool damaged) {
     const double now = platform.time();
     const std::uint64_t events = platform.eventCount(), requests = eng.scene().redrawRequests();
     const bool asked = requests != requests_ || !input.touches().touches().empty();
     if (events != events_) lastEvent_ = now;
     events_ = events;
     requests_ = requests;
-    if (!asked && now - lastEvent_ >= kAfterEventSeconds && now - lastDraw_ < kHeartbeatSeconds) return false;
+    if (!asked && now - lastEvent_ >= kAfterEventSeconds && now - lastDraw_ < kHeartbeatSeconds)
+      return damaged ? Draw::Damage : Draw::Nothing;
     lastDraw_ = now;
-    return true;
+    return Draw::All;
   }
 
  private:
@@ -160,6 +165,7 @@ class FrameLoop {
     dt_ = static_cast<float>(options.headless ? options.fixedDt : 1.0 / pacedFrameRate(eng));
     // Headless runs and captures draw every frame; a window at rest stops redrawing.
     drawEveryFrame_ = options.headless || capture_.active();
+    p.render->setKeepsPicture(!drawEveryFrame_);
     eng.setHooks({
         .input =
             [this] {
@@ -168,10 +174,12 @@ class FrameLoop {
             },
         .render =
             [this] {
-              drawn_ = drawEveryFrame_ || redraw_.shouldDraw(eng_, *p_.platform, p_.input);
+              using Draw = RedrawPolicy::Draw;
+              const Draw draw = drawEveryFrame_ ? Draw::All
+                                                : redraw_.decide(eng_, *p_.platform, p_.input, p_.render->hasDamage());
+              drawn_ = draw != Draw::Nothing;
               if (!drawn_) return;
-              const engine::PixelSize screen = p_.platform->screenSize();
-              p_.render->render(eng_.scene(), screen);
+              p_.render->render(eng_.scene(), p_.platform->screenSize(), draw == Draw::Damage);
             },
     });
     p.render->setOverlay([this] {
@@ -317,7 +325,6 @@ std::unique_ptr<Session> Session::start(const AppOptions& options, int& exitCode
   });
   engine::Engine& eng = *state->eng;
   registerComponents(eng.registry(), context);
-  game::ApplyStoredSettings(context);  // the player's sound and quality choices hold from the first frame
   engine::registerResourceLoaders(eng.resources());
   gEngine = &eng;
   game::GameUtils::SetFrameDurationSource(&frameDuration);
@@ -343,6 +350,10 @@ std::unique_ptr<Session> Session::start(const AppOptions& options, int& exitCode
     exitCode = 1;
     return nullptr;
   }
+  // A window drawn by the processor would keep it busy at High quality; the player may still
+  // choose High in the settings.
+  if (!options.headless && engine::gpu::isSoftwareRenderer()) context.defaultRenderQuality = game::RenderQuality::Low;
+  game::ApplyStoredSettings(context);  // the player's sound and quality choices hold from the first frame
 
   engine::AudioDeviceDesc ad;
   ad.mode = options.headless ? engine::AudioMode::Loopback : engine::AudioMode::Default;

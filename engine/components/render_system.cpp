@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/gfx/gpu.h"
 
@@ -36,6 +37,8 @@ bool RenderSystem::init() {
 
 void RenderSystem::shutdown() {
   screenBuffer_.release();
+  picture_.release();
+  pictureKept_ = false;
   renderer_.shutdown();
   ready_ = false;
 }
@@ -61,7 +64,7 @@ void RenderSystem::addStats() {
   stats_.triangles += s.triangles;
 }
 
-bool RenderSystem::beginScreenBuffer(PixelSize screen) {
+bool RenderSystem::beginScreenBuffer(PixelSize screen, GLuint finalTarget) {
   const int samples = std::max(quality_.msaaSamples, 1);
   const float scale = samples > 1 ? 1.0f : std::clamp(quality_.renderScale, 0.25f, 1.0f);
   const PixelSize drawn{std::max(1, static_cast<int>(std::lround(screen.width * scale))),
@@ -72,28 +75,59 @@ bool RenderSystem::beginScreenBuffer(PixelSize screen) {
     return true;
   }
   if (!offscreen) screenBuffer_.release();
-  renderer_.setScreenTarget(0, screen);
+  renderer_.setScreenTarget(finalTarget, screen);
   return false;
 }
 
-void RenderSystem::render(Scene& scene, PixelSize screen) {
+void RenderSystem::addDamage(PixelRect rect) { damage_ = damage_ ? damage_->united(rect) : rect; }
+
+std::optional<PixelRect> RenderSystem::redrawClip(const std::vector<Camera*>& cameras, bool onlyDamage,
+                                                 std::optional<PixelRect> damage, PixelSize screen) const {
+  if (!onlyDamage || !damage || !pictureKept_ || kept_ != Kept{picture_.storageVersion(), screenBuffer_.storageVersion(), screen})
+    return std::nullopt;
+  for (Camera* cam : cameras)
+    if (cam->gfx().targetTexture) return std::nullopt;  // its texture is drawn whole every frame
+  return damage->clippedTo({0, 0, screen.width, screen.height});
+}
+
+// The clip in the cameras' picture, which may be smaller than the screen; a pixel more on each
+// side for the filtering of the stretch.
+PixelRect RenderSystem::inCameraPicture(PixelRect clip, PixelSize screen) const {
+  const PixelSize drawn = screenBuffer_.framebuffer() ? screenBuffer_.size() : screen;
+  if (drawn == screen) return clip;
+  const float sx = static_cast<float>(drawn.width) / screen.width, sy = static_cast<float>(drawn.height) / screen.height;
+  const int x0 = static_cast<int>(std::floor(clip.x * sx)) - 1, y0 = static_cast<int>(std::floor(clip.y * sy)) - 1;
+  const int x1 = static_cast<int>(std::ceil((clip.x + clip.width) * sx)) + 1;
+  const int y1 = static_cast<int>(std::ceil((clip.y + clip.height) * sy)) + 1;
+  return PixelRect{x0, y0, x1 - x0, y1 - y0}.clippedTo({0, 0, drawn.width, drawn.height});
+}
+
+void RenderSystem::render(Scene& scene, PixelSize screen, bool onlyDamage) {
   stats_ = {};
+  const std::optional<PixelRect> damage = std::exchange(damage_, std::nullopt);
   if (!ready_ || gpu::contextGeneration() == 0) return;
   Camera::setScreenSize(screen);
   renderer_.setScreenSize(screen);
   renderer_.settings.targetSamples = quality_.msaaSamples;
-  const bool buffered = beginScreenBuffer(screen);
+  // With a kept picture the frame is drawn into it and copied to the screen, so a later frame
+  // may draw just its damaged part again.
+  const GLuint finalTarget = keepsPicture_ && picture_.ensure(screen, 1) ? picture_.framebuffer() : 0;
+  const bool buffered = beginScreenBuffer(screen, finalTarget);
   collect(scene);
+  const std::vector<Camera*> cameras = Camera::allCameras(scene);
+  const std::optional<PixelRect> clip = finalTarget ? redrawClip(cameras, onlyDamage, damage, screen) : std::nullopt;
+  if (clip) gpu::setFrameClip(buffered ? inCameraPicture(*clip, screen) : *clip);
   bool screenDrawn = false;
-  for (Camera* cam : Camera::allCameras(scene)) {
+  for (Camera* cam : cameras) {
     engine::Camera& c = cam->gfx();
     renderer_.render(c, items_, lights_);
     addStats();
     if (!c.targetTexture) screenDrawn = true;
   }
-  if (buffered && screenDrawn) screenBuffer_.resolveTo(0, screen);
+  if (clip) gpu::setFrameClip(clip);
+  if (buffered && screenDrawn) screenBuffer_.resolveTo(finalTarget, screen);
   renderer_.setScreenTarget(0, screen);  // one-off camera draws between frames go to the screen
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, finalTarget);
   glViewport(0, 0, screen.width, screen.height);
   if (!screenDrawn) {  // nothing draws the screen: show black rather than last frame's picture
     glDepthMask(GL_TRUE);
@@ -102,9 +136,14 @@ void RenderSystem::render(Scene& scene, PixelSize screen) {
   }
   if (overlay_) {
     overlay_();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, finalTarget);
     glViewport(0, 0, screen.width, screen.height);
   }
+  if (clip) gpu::setFrameClip(std::nullopt);
+  if (finalTarget) picture_.resolveTo(0, screen);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  pictureKept_ = finalTarget != 0;
+  kept_ = {picture_.storageVersion(), screenBuffer_.storageVersion(), screen};
   renderer_.renderTargets().endFrame();
 }
 

@@ -52,8 +52,17 @@ class RenderSystem {
   /// Frees GPU objects; call while the context is still current.
   void shutdown();
 
-  /// Draws one frame of the scene onto a screen of this size, then the overlay.
-  void render(Scene& scene, PixelSize screen);
+  /// Draws one frame of the scene onto a screen of this size, then the overlay. With
+  /// `onlyDamage`, only the part of the screen marked by addDamage since the last frame is drawn
+  /// again, over the picture kept from the frame before, where one is kept and still fits (no
+  /// camera draws a texture); otherwise the whole screen is drawn.
+  void render(Scene& scene, PixelSize screen, bool onlyDamage = false);
+  /// Marks part of the screen as changed for the next frame.
+  void addDamage(PixelRect rect);
+  bool hasDamage() const { return damage_.has_value(); }
+  /// Keeps each frame's picture (drawn into a buffer, then copied to the screen) so that a
+  /// frame may draw only its damaged part; off by default.
+  void setKeepsPicture(bool keep) { keepsPicture_ = keep; }
   /// The hook that draws the user interface over the cameras' pictures (empty: none).
   void setOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }
 
@@ -82,8 +91,20 @@ class RenderSystem {
  private:
   void collect(Scene& scene);
   void addStats();
-  /// Points the renderer's screen cameras at the frame buffer the quality asks for.
-  bool beginScreenBuffer(PixelSize screen);
+  /// Points the renderer's screen cameras at the frame buffer the quality asks for (else at
+  /// `finalTarget`); true when that is the offscreen buffer.
+  bool beginScreenBuffer(PixelSize screen, GLuint finalTarget);
+  /// The part of the screen this frame draws, when it may draw only the damage.
+  std::optional<PixelRect> redrawClip(const std::vector<Camera*>& cameras, bool onlyDamage,
+                                      std::optional<PixelRect> damage, PixelSize screen) const;
+  PixelRect inCameraPicture(PixelRect clip, PixelSize screen) const;
+
+  // What the kept picture was drawn with; a partial frame needs the same.
+  struct Kept {
+    uint64_t picture = 0, cameraPicture = 0;
+    PixelSize screen;
+    bool operator==(const Kept&) const = default;
+  };
 
   Renderer renderer_;
   std::function<void()> overlay_;
@@ -92,6 +113,11 @@ class RenderSystem {
   FrameStats stats_;
   FrameQuality quality_;
   FrameBuffer screenBuffer_;
+  FrameBuffer picture_;  // the last frame's picture, when kept
+  bool keepsPicture_ = false;
+  bool pictureKept_ = false;
+  Kept kept_;
+  std::optional<PixelRect> damage_;
   bool ready_ = false;
 };
 

@@ -38,6 +38,7 @@ bool FrameBuffer::ensure(PixelSize size, int samples) {
   if (fbo_ && size == size_ && samples == samples_) return true;
   release();
   generation_ = gen;
+  ++storageVersion_;
   const GLsizei s = samples > 1 ? samples : 0;
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

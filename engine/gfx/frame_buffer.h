@@ -20,6 +20,8 @@ class FrameBuffer {
   GLuint framebuffer() const { return fbo_; }
   PixelSize size() const { return size_; }
   int samples() const { return samples_; }
+  /// Changes each time the buffer is made anew (its picture is then undefined).
+  uint64_t storageVersion() const { return storageVersion_; }
   /// Copies the picture into `destination` (0: the screen) stretched to `destinationSize`.
   void resolveTo(GLuint destination, PixelSize destinationSize) const;
   void release();
@@ -29,6 +31,7 @@ class FrameBuffer {
   PixelSize size_{};
   int samples_ = 0;
   uint64_t generation_ = 0;
+  uint64_t storageVersion_ = 0;
   bool failed_ = false;
 };
 

@@ -7,6 +7,7 @@ namespace engine::gpu {
 namespace {
 uint64_t gGeneration = 0;
 uint64_t gNext = 0;
+std::optional<PixelRect> gFrameClip;
 }  // namespace
 
 uint64_t contextGeneration() { return gGeneration; }
@@ -14,6 +15,31 @@ void contextCreated() { gGeneration = ++gNext; }
 void contextDestroyed() { gGeneration = 0; }
 
 bool isGles() { return !epoxy_is_desktop_gl(); }
+
+bool isSoftwareRenderer() {
+  if (gGeneration == 0) return false;
+  const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = r ? r : "";
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer"})
+    if (renderer.find(name) != std::string::npos) return true;
+  return false;
+}
+
+void setFrameClip(std::optional<PixelRect> clip) {
+  gFrameClip = clip;
+  scissor(std::nullopt);
+}
+
+void scissor(std::optional<PixelRect> rect) {
+  if (!rect && !gFrameClip) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  PixelRect r = rect ? *rect : *gFrameClip;
+  if (rect && gFrameClip) r = r.clippedTo(*gFrameClip);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.x, r.y, std::max(0, r.width), std::max(0, r.height));
+}
 
 std::string describeContext() {
   auto str = [](GLenum e) {

@@ -294,7 +294,7 @@ void InputField::pointerClick(const PointerEvent& e) {
 void InputField::update() {
   blink_ += time().unscaledDeltaTime();
   if (focused_) scene().requestRedraw();  // the caret blinks
-  if (Text* t = textElement()) t->text = text;
+  if (Text* t = textElement()) t->setText(text);
   if (GameObject* p = scene().resolve(placeholder)) {
     bool show = text.empty();
     if (p->activeSelf() != show) p->setActive(show);

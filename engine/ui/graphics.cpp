@@ -119,6 +119,12 @@ const text::TextLayout& Text::layoutFor(float widthPx, float heightPx, float pix
   return layout_;
 }
 
+void Text::setText(std::string s) {
+  if (s == text) return;
+  text = std::move(s);
+  scene().requestRedraw();
+}
+
 Vec2 Text::preferredSize(float maxWidth) {
   text::FontSet* f = fonts();
   if (!f) return {};

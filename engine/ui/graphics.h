@@ -94,8 +94,9 @@ class Text : public Graphic {
   int maxLines = 0;                        // 0: as many as fit
 
   Text() { color = ColorRGBA{0.176f, 0.161f, 0.247f, 1}; }
-  /// Sets the string (a later draw lays it out again only when it changed).
-  void setText(std::string s) { text = std::move(s); }
+  /// Sets the string; a change asks for the screen to be drawn again (a later draw lays the
+  /// text out again only when it changed).
+  void setText(std::string s);
   /// Size the text needs at its current font size, reference units (maxWidth 0: unlimited).
   Vec2 preferredSize(float maxWidth = 0);
 

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/gfx/gpu.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
 #include "engine/text/atlas.h"
@@ -457,18 +458,17 @@ void UiRenderer::flush() {
   for (const Batch& b : batches_) {
     glBindTexture(GL_TEXTURE_2D, b.texture);
     if (b.scissor) {
-      glEnable(GL_SCISSOR_TEST);
       int x0 = int(std::floor(b.clip.x)), y0 = int(std::floor(b.clip.y));
       int x1 = int(std::ceil(b.clip.xMax())), y1 = int(std::ceil(b.clip.yMax()));
-      glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+      gpu::scissor(PixelRect{x0, y0, x1 - x0, y1 - y0});
     } else {
-      glDisable(GL_SCISSOR_TEST);
+      gpu::scissor(std::nullopt);
     }
     glDrawElements(GL_TRIANGLES, GLsizei(b.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
     ++stats_.drawCalls;
   }
-  glDisable(GL_SCISSOR_TEST);
+  gpu::scissor(std::nullopt);
   glDepthMask(depthMask);
   if (depthTest) glEnable(GL_DEPTH_TEST);
   if (cull) glEnable(GL_CULL_FACE);

@@ -87,7 +87,7 @@ ui::Image* shape(engine::GameObject& parent, std::string name, Box b, ColorRGBA 
 ui::Text* label(engine::GameObject& parent, std::string name, Box b, std::string text, float size,
                 ColorRGBA color = pal::kInk, bool bold = false) {
   auto* t = node(parent, std::move(name), b)->addComponent<ui::Text>();
-  t->text = std::move(text);
+  t->setText(std::move(text));
   t->fontSize = size;
   t->color = color;
   t->font = bold ? ui::FontChoice::Bold : ui::FontChoice::Regular;

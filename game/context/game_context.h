@@ -63,6 +63,7 @@ struct GameContext {
   // ---- flags ----
   GameConstants constants;                       // the onboarding demo's flags
   RenderQuality renderQuality = RenderQuality::High;
+  RenderQuality defaultRenderQuality = RenderQuality::High;  // until the player chooses one
 };
 
 /// Registers component type T (which has `SetContext(GameContext&)`) so that every instance

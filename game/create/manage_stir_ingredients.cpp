@@ -38,7 +38,7 @@ void ManageStirIngredients::onDestroy() {
 void ManageStirIngredients::RefreshCoins() {
   if (GameObject* o = Obj(coinsText))
     if (auto* t = o->getComponent<engine::ui::Text>())
-      t->text = std::to_string(engine::services().preferences().getInt("TotalCoinsEarned", 0));
+      t->setText(std::to_string(engine::services().preferences().getInt("TotalCoinsEarned", 0)));
 }
 
 void ManageStirIngredients::ShowPicture(ObjectId id, bool on) {

@@ -286,7 +286,7 @@ void SlimeCreate::OnChangeCreateLabel(const std::string& text) {
   if (!s) return;
   s->displayLabel = Trim(text);
   if (GameObject* t = Panel("DisplayText"))
-    if (auto* d = t->getComponent<engine::ui::Text>()) d->text = engine::services().reorderer().toVisual(s->displayLabel);
+    if (auto* d = t->getComponent<engine::ui::Text>()) d->setText(engine::services().reorderer().toVisual(s->displayLabel));
 }
 
 void SlimeCreate::OnCreateLabelComplete() {
@@ -298,7 +298,7 @@ void SlimeCreate::OnCreateLabelComplete() {
   const std::string label = Trim(s->displayLabel);
   if (GameObject* t = Panel("LabelText"))
     if (auto* text = t->getComponent<engine::ui::Text>())
-      text->text = label.empty() ? std::string() : engine::services().reorderer().toVisual(label);
+      text->setText(label.empty() ? std::string() : engine::services().reorderer().toVisual(label));
   ShowPanel("LabelBackground", !label.empty());
   ShowPanel("CreateLabelPanel", false);
   ShowPanel("CreateDonePanel", true);
@@ -317,7 +317,7 @@ void SlimeCreate::OnCreateLabelComplete() {
 void SlimeCreate::ShowDoneMessage(const std::string& text) const {
   GameObject* m = Panel("CreateDoneMessage");
   if (!m) return;
-  if (auto* t = m->getComponent<engine::ui::Text>()) t->text = text;
+  if (auto* t = m->getComponent<engine::ui::Text>()) t->setText(text);
   m->setActive(!text.empty());
 }
 

@@ -28,7 +28,8 @@ void SetText(engine::Scene& scene, engine::ObjectId id, std::string text) {
 
 void ApplyStoredSettings(GameContext& context) {
   engine::AudioListener::setVolume(Prefs().getInt("Audio", 0) != 0 ? 0.f : 1.f);
-  context.renderQuality = Prefs().getInt(kRenderQualityKey, 1) != 0 ? RenderQuality::High : RenderQuality::Low;
+  const int high = context.defaultRenderQuality == RenderQuality::High ? 1 : 0;
+  context.renderQuality = Prefs().getInt(kRenderQualityKey, high) != 0 ? RenderQuality::High : RenderQuality::Low;
 }
 
 // ---- SettingManager --------------------------------------------------------------------------

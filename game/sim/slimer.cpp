@@ -13,6 +13,7 @@
 #include "engine/components/context.h"
 #include "engine/components/light.h"
 #include "engine/components/mesh_renderer.h"
+#include "engine/components/render_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -25,6 +26,7 @@
 #include "game/data/slime_json.h"
 #include "game/data/slime_storage.h"
 #include "game/sim/play_feedback.h"
+#include "game/sim/redraw_region.h"
 #include "game/sim/render_quality.h"
 #include "game/sim/shaders/slime_shader.h"
 #include "game/util/scene_utils.h"
@@ -738,6 +740,42 @@ bool Slimer::MovedSinceDrawn() const {
   return false;
 }
 
+bool Slimer::EventsShowBeyondShape() const {
+  return std::ranges::any_of(kernel_.events().List(), [](const sim::Event& e) {
+    return e.type != sim::EventType::BubbleFormed && e.type != sim::EventType::PlayBubbleSound;
+  });
+}
+
+bool Slimer::RequestMovedRedraw() {
+  auto* rs = engine::components::RenderSystem::current();
+  Camera* cam = mainCamera();
+  MeshRenderer* body = bodyRenderer();
+  const std::span<const Vec3> now = newPos();
+  if (!rs || !cam || !body || drawnPos_.size() != now.size()) return false;
+  const std::optional<GridBox> moved = MovedBox(now, drawnPos_, xmax, kDamageMove);
+  if (!moved) return true;  // nothing moved far enough to be drawn again yet
+  const GridBox box = Grown(*moved, kShadingReach, xmax, ymax);
+  const glm::mat4 toWorld = body->gameObject().transform().localToWorldMatrix();
+  engine::PixelRect rect = BoxOnScreen(box, now, drawnPos_, xmax, &toWorld[0][0], cam->gfx(), kDamagePad);
+  // An object riding on that part is covered where it is and where it was (as far as its
+  // anchor moved).
+  if (children) {
+    for (const ChildSlime& child : *children) {
+      GameObject* o = box.contains(child.v % xmax, child.v / xmax) ? Obj(child.go) : nullptr;
+      if (!o) continue;
+      const Vec3 shift = child.PlaceFrom(drawnPos_) - child.PlaceFrom(now);
+      for (MeshRenderer* r : o->getComponentsInChildren<MeshRenderer>()) {
+        const engine::Bounds b = r->bounds();
+        rect = rect.united(WorldBoxOnScreen(b.min(), b.max(), cam->gfx(), kDamagePad));
+        rect = rect.united(WorldBoxOnScreen(b.min() + shift, b.max() + shift, cam->gfx(), kDamagePad));
+      }
+    }
+  }
+  TakeBox(now, drawnPos_, *moved, xmax);
+  rs->addDamage(rect);
+  return true;
+}
+
 void Slimer::UploadMesh(bool uvsChanged) {
   if (!mesh) return;
   mesh->setVertices(newPos());  // also the bounds: one pass
@@ -799,11 +837,10 @@ void Slimer::FrameStep() {
   isFingerActive = result.isFingerActive;
   ApplyEvents();
   // A body that moved since it was last asked to be drawn (or is touched, or changed by an
-  // event) is drawn again; at rest the window stops redrawing.
-  if (!touches_.empty() || demo || !kernel_.events().List().empty() || MovedSinceDrawn()) {
-    drawnPos_.assign(newPos().begin(), newPos().end());
-    scene().requestRedraw();
-  }
+  // event) is drawn again, once the objects it carries are placed (20); at rest the window stops
+  // redrawing.
+  const bool drawAll = !touches_.empty() || demo || EventsShowBeyondShape();
+  const bool moved = drawAll || MovedSinceDrawn();
 
   // 16. Movement credits.
   CalculateCredits(result.movementTotal);
@@ -837,6 +874,10 @@ void Slimer::FrameStep() {
   // 19, 20.
   UpdateChildSlimes();
   UploadMesh(result.uvsChanged);
+  if (moved && (drawAll || !RequestMovedRedraw())) {
+    drawnPos_.assign(newPos().begin(), newPos().end());
+    scene().requestRedraw();
+  }
 
   // 21. Movement sound volume.
   if (audioSlimeMove)

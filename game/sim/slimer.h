@@ -61,8 +61,8 @@ class Slimer : public engine::Component {
   static constexpr float CURRENT_VERSION = 2.0f;          // stored under "appVersion"
   static constexpr int GIF_FRAME_DELAY_MS = 200;          // recording frame delay
   static constexpr int MAX_RENDER_FRAMES = 20;            // recording frame limit
-  static constexpr const char* kSimWorkerKey = "SimWorker";
-  static constexpr float kRestDistance = 0.005f;  // body units (about 0.3 px): a smaller move is not redrawn  // setting: 0 keeps the kernel on one thread
+  static constexpr const char* kSimWorkerKey = "SimWorker";  // setting: 0 keeps the kernel on one thread
+  static constexpr float kRestDistance = 0.005f;  // body units (about 0.3 px): a smaller move is not redrawn
   static constexpr float kRestSpeed = 0.0002f;    // body units a frame (about 0.5 px a second): a slower body shows no motion
   static constexpr float kDriftDistance = 0.02f;  // body units: a creep slower than kRestSpeed is redrawn once it adds up to this
 
@@ -307,6 +307,16 @@ class Slimer : public engine::Component {
   /// Whether the body changed visibly since drawnPos_: a vertex moved more than kRestDistance
   /// while the body still moves (faster than kRestSpeed this frame), or more than kDriftDistance.
   bool MovedSinceDrawn() const;
+  static constexpr float kDamageMove = kRestDistance;  // body units: a vertex that moved less is not redrawn
+  static constexpr int kDamagePad = 3;                 // pixels around the redrawn part (multisampling, rims)
+  /// Marks, for a partial redraw, the part of the screen that the moved vertices cover as drawn
+  /// and as they are now, with their shading's reach and the objects they carry; the vertices of
+  /// the moved box then count as drawn. False when that cannot be told (no renderer, camera or
+  /// body), and then nothing is marked.
+  bool RequestMovedRedraw();
+  /// Whether this step's events show on screen beyond the body's shape (a formed bubble and its
+  /// sound do not).
+  bool EventsShowBeyondShape() const;
   sim::Profile profile_;
   std::vector<sim::Touch> touches_;      // this frame's touches in body space (reused)
   std::vector<uint32_t> meshTris_;       // kernel triangles for the mesh

@@ -185,3 +185,42 @@ TEST_F(RenderSystemTest, FrameQualityBuffersThePictureAndResolvesItOntoTheScreen
   EXPECT_EQ(rgb(small, 32, 32), (std::array<int, 3>{255, 0, 0}));
   EXPECT_LT(meanDifference(small, plain), 12);
 }
+
+// With the picture kept, a frame may draw only its damaged part: the result is the full frame's
+// where the damage holds the change, and outside the damage the kept picture stays.
+TEST_F(RenderSystemTest, DamageRedrawsOnlyItsPartOverTheKeptPicture) {
+  load(R"({"objects": [)" + camera("") + "," + quad("Q", -2, 0, 3, "Default", R"(["Materials/Red"])") + "]}");
+  rs_.setKeepsPicture(true);
+  const std::vector<engine::components::FrameQuality> qualities = {{}, {.msaaSamples = 4}, {.renderScale = 0.5f}};
+  for (const auto& quality : qualities) {
+    SCOPED_TRACE(quality.msaaSamples * 10 + quality.renderScale);
+    rs_.setFrameQuality(quality);
+    find("Q")->transform().setLocalPosition({-2, 0, 0});
+    const Image before = frame();
+    find("Q")->transform().setLocalPosition({-1, 0, 0});  // 6.4 px a unit: the right edge moves from x 19 to 25
+    rs_.render(engine_.scene(), {64, 64});                  // the whole frame, the reference
+    const Image whole = *rs_.readScreen();
+    ASSERT_GT(meanDifference(before, whole), 0);
+
+    find("Q")->transform().setLocalPosition({-2, 0, 0});
+    frame();
+    find("Q")->transform().setLocalPosition({-1, 0, 0});
+    rs_.addDamage({0, 0, 40, 64});
+    rs_.render(engine_.scene(), {64, 64}, true);
+    EXPECT_EQ(meanDifference(*rs_.readScreen(), whole), 0) << "the damage holds the whole change";
+
+    find("Q")->transform().setLocalPosition({-2, 0, 0});
+    frame();
+    find("Q")->transform().setLocalPosition({-1, 0, 0});
+    rs_.addDamage({48, 0, 16, 64});  // away from the quad
+    rs_.render(engine_.scene(), {64, 64}, true);
+    EXPECT_EQ(meanDifference(*rs_.readScreen(), before), 0) << "outside the damage the picture stays";
+  }
+  // Without a kept picture of this size a damaged frame draws everything.
+  find("Q")->transform().setLocalPosition({-2, 0, 0});
+  rs_.render(engine_.scene(), {32, 32});
+  find("Q")->transform().setLocalPosition({-1, 0, 0});
+  rs_.addDamage({48, 0, 16, 64});
+  rs_.render(engine_.scene(), {64, 64}, true);
+  EXPECT_EQ(meanDifference(*rs_.readScreen(), frame()), 0);
+}
