@@ -198,6 +198,7 @@ void SlimeCreate::OnCreateStart() {
   s->transform().setPosition({0, 0, 40});
   // 9.
   for (engine::ObjectId id : {s->OnboardPanel, s->PlayPanel, s->InfoPanel}) Show(scene().resolve(id), false);
+  s->SlimeIsInMove = false;  // no slime is played while creating: the idle hint stays away from the stirs
   // 10, 11.
   AnalyticsEvent("CreateStart", {{"credits", int32_t{s->credits}}});
   s->createState = "ProtoSelect";

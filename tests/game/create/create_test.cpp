@@ -232,6 +232,17 @@ TEST(CreateSteps, EachStepShowsTheNextPanel) {
   EXPECT_EQ(saved->ambientLightColor.ToColor(), tint);
 }
 
+// Creating after playing a slime: a stir the player waits over brings no idle hint.
+TEST(CreateSteps, NoIdleHintOverAWaitingStir) {
+  Quick p;
+  p.scene.context.constants.IsDemo = false;  // the onboarding is over
+  p.S().SlimeIsInMove = true;
+  p.Start();
+  p.Proto();
+  p.Idle(12 * 40);  // longer than the 8 s the hint waits for
+  EXPECT_FALSE(p.Shown("OnboardPanel"));
+}
+
 TEST(CreateSteps, TheGridsCreateButtonOpensTheWorkflow) {
   Quick p;
   p.C().ShowSlimeSelection();
