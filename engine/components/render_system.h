@@ -2,7 +2,8 @@
 // Draws the active scene each frame: every active camera in depth order (into its target texture
 // or the screen) with the mesh renderers its culling mask shows, lit by the scene's lights;
 // renderers that share a mesh and a material are drawn as one instanced call. After the cameras
-// the overlay hook runs (the user interface draws there), on the screen.
+// the overlay hook runs (the user interface draws there), on the screen. A window may keep each
+// frame's picture and draw only the damaged part of the next one over it.
 //
 // Also the render utilities the game builds on: one camera into a texture of a given size, and a
 // texture read back into CPU pixels.
