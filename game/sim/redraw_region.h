@@ -8,7 +8,7 @@
 #include "engine/gfx/screen.h"
 
 namespace engine {
-class Camera;
+struct Camera;
 }
 
 namespace game {

@@ -741,7 +741,8 @@ bool Slimer::MovedSinceDrawn() const {
 }
 
 bool Slimer::EventsShowBeyondShape() const {
-  return std::ranges::any_of(kernel_.events().List(), [](const sim::Event& e) {
+  const auto& events = kernel_.events().List();
+  return std::any_of(events.begin(), events.end(), [](const sim::Event& e) {
     return e.type != sim::EventType::BubbleFormed && e.type != sim::EventType::PlayBubbleSound;
   });
 }
