@@ -383,10 +383,26 @@ using F4 = float __attribute__((vector_size(16)));
 
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
+// The sweep's planes of a body state.
+struct SweepPlanes {
+  float* p[3];  // x, y, z
+  float* v[3];
+};
+
+SweepPlanes PlanesOfSweep(BodyState& st, int slotCount) {
+  float* f = st.sweepPlanes.data();
+  SweepPlanes n;
+  for (int c = 0; c < 3; ++c) {
+    n.p[c] = f + static_cast<ptrdiff_t>(kPx + c) * slotCount;
+    n.v[c] = f + static_cast<ptrdiff_t>(kVx + c) * slotCount;
+  }
+  return n;
+}
+
 // One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
 // the speeds are summed in index order, so the total keeps its bits. The results go to the
-// sweep's padded nodes; `CopyOutNodes` writes them back after the sweep.
-void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
+// sweep's planes; `CopyOutPlanes` writes them back after the sweep.
+void VelocityPass(StepCtx& c, uint8_t* mode, const SweepPlanes& n) {
   const Params& p = c.p;
   const float decay =
       c.st.currentPhysicsSpeed > p.physicsSpeed * 1.1f ? 0.3f : p.velocityDecay;
@@ -397,6 +413,7 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
   const Vec3* v = c.st.velocity.data();
   const uint8_t* fixed = c.s.isFixed.data();
   const uint8_t* f = c.st.flags.data();
+  const int32_t* slot = c.s.slot.data();
   float total = 0.f;
   for (int i = 0; i < c.s.vertexCount; ++i) {
     const Vec3 vi = v[i];
@@ -405,104 +422,68 @@ void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
     const Vec3 nv = vi * keep;
     const Vec3 wi = w[i];
     const Vec3 moved = wi + nv;
-    SweepNode& n = nodes[i];
-    n.v[0] = isFixedNow ? 0.f : nv.x, n.v[1] = isFixedNow ? 0.f : nv.y;
-    n.v[2] = isFixedNow ? 0.f : nv.z;
-    n.p[0] = isFixedNow ? wi.x : moved.x, n.p[1] = isFixedNow ? wi.y : moved.y;
-    n.p[2] = isFixedNow ? wi.z : moved.z;
+    const int s = slot[i];
+    n.v[0][s] = isFixedNow ? 0.f : nv.x, n.v[1][s] = isFixedNow ? 0.f : nv.y;
+    n.v[2][s] = isFixedNow ? 0.f : nv.z;
+    n.p[0][s] = isFixedNow ? wi.x : moved.x, n.p[1][s] = isFixedNow ? wi.y : moved.y;
+    n.p[2][s] = isFixedNow ? wi.z : moved.z;
     const uint8_t fixedMode = (f[i] & kBubble) ? uint8_t{kSlides} : uint8_t{kStuck};
     mode[i] = isFixedNow ? fixedMode : uint8_t{kFree};
   }
   c.result.movementTotal = total;
 }
 
-// Positions and velocities back from the sweep's nodes; the positions also into the planes
+// Positions and velocities back from the sweep's planes; the positions also into the planes
 // that the normal pass reads.
-void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& planes) {
-  static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
-  float* const w = reinterpret_cast<float*>(c.st.pos[c.st.write].data());
-  float* const v = reinterpret_cast<float*>(c.st.velocity.data());
-  const int n = c.s.vertexCount;
-  auto load = [](const float* f) {
-    F4 r;
-    std::memcpy(&r, f, sizeof r);
-    return r;
-  };
-  auto store = [](float* f, F4 x) { std::memcpy(f, &x, sizeof x); };
-  // Four nodes at a time. Each one four-float store in index order: its fourth lane lands on
-  // the next vertex's x, which the next store overwrites. The planes by a four by four turn.
-  int i = 0;
-  for (; i + 4 < n; i += 4) {
-    const F4 p0 = load(nodes[i].p), p1 = load(nodes[i + 1].p);
-    const F4 p2 = load(nodes[i + 2].p), p3 = load(nodes[i + 3].p);
-    store(w + 3 * i, p0);
-    store(w + 3 * i + 3, p1);
-    store(w + 3 * i + 6, p2);
-    store(w + 3 * i + 9, p3);
-    store(v + 3 * i, load(nodes[i].v));
-    store(v + 3 * i + 3, load(nodes[i + 1].v));
-    store(v + 3 * i + 6, load(nodes[i + 2].v));
-    store(v + 3 * i + 9, load(nodes[i + 3].v));
-    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
-    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
-    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 2, 6);
-    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 2, 6);
-    store(planes.x + i, __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5));
-    store(planes.y + i, __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7));
-    store(planes.z + i, __builtin_shufflevector(z01, z23, 0, 1, 4, 5));
-  }
-  for (; i < n; ++i) {
-    const SweepNode& node = nodes[i];
-    std::memcpy(w + 3 * i, node.p, 3 * sizeof(float));
-    std::memcpy(v + 3 * i, node.v, 3 * sizeof(float));
-    planes.x[i] = node.p[0], planes.y[i] = node.p[1], planes.z[i] = node.p[2];
+void CopyOutPlanes(StepCtx& c, const SweepPlanes& n, const PositionPlanes& planes) {
+  Vec3* const w = c.st.pos[c.st.write].data();
+  Vec3* const v = c.st.velocity.data();
+  const int32_t* slot = c.s.slot.data();
+  for (int i = 0; i < c.s.vertexCount; ++i) {
+    const int s = slot[i];
+    const float x = n.p[0][s], y = n.p[1][s], z = n.p[2][s];
+    w[i] = {x, y, z};
+    v[i] = {n.v[0][s], n.v[1][s], n.v[2][s]};
+    planes.x[i] = x, planes.y[i] = y, planes.z[i] = z;
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: the centre-out spring sweep.
 
-
-[[gnu::always_inline]] inline F4 Load4(const float* f) {
-  F4 r;
-  std::memcpy(&r, f, sizeof r);
-  return r;
-}
-
-[[gnu::always_inline]] inline void Store4(float* f, F4 x) { std::memcpy(f, &x, sizeof x); }
-
-// The node of a spring's other end, by its byte offset (no scaling of the index per use).
-[[gnu::always_inline]] inline SweepNode& NodeOf(SweepNode* n, const Spring& sp) {
-  return *reinterpret_cast<SweepNode*>(reinterpret_cast<char*>(n) + sp.node);
-}
-[[gnu::always_inline]] inline const SweepNode& NodeOf(const SweepNode* n, const Spring& sp) {
-  return *reinterpret_cast<const SweepNode*>(reinterpret_cast<const char*>(n) + sp.node);
-}
+// Below this squared length a spring takes the plain formula, so 1 / L^2 cannot overflow.
+constexpr float kSmallL2 = 1e-20f;
 
 // x, y from `a`, z and the pad from `b`.
 [[gnu::always_inline]] inline F4 KeepZ(F4 a, F4 b) { return F4{a[0], a[1], b[2], b[3]}; }
 
-// One vertex's springs in list order. `Begin`, `Step` for each k and `End`; two vertices that
-// touch disjoint positions may be stepped spring by spring side by side. Always inlined: a call
-// per spring would sit on the chain and keep two chains from overlapping. With `kAllFree` the
-// neighbours' modes are known to be free and are not read.
+// A slot's position or velocity as x, y, z and a zero lane.
+[[gnu::always_inline]] inline F4 Load3(float* const (&plane)[3], int s) {
+  return F4{plane[0][s], plane[1][s], plane[2][s], 0.f};
+}
+[[gnu::always_inline]] inline void Store3(float* const (&plane)[3], int s, F4 x) {
+  plane[0][s] = x[0], plane[1][s] = x[1], plane[2][s] = x[2];
+}
+
+// One vertex's springs in list order. `Begin`, `Step` for each k and `End`. Always inlined: a
+// call per spring would sit on the chain. With `kAllFree` the neighbours' modes are known to be
+// free and are not read.
 template <int M, bool kAllFree = false>
 struct Relax {
-  int i;
+  int s;  // the vertex's slot
   const Spring* sp;
   int count;
   F4 p, v, d;
 
-  [[gnu::always_inline]] void Begin(const SweepNode* n) {
-    p = Load4(n[i].p);
-    v = Load4(n[i].v);
-    d = Load4(NodeOf(n, sp[0]).p) - p;
+  [[gnu::always_inline]] void Begin(const SweepPlanes& n) {
+    p = Load3(n.p, s);
+    v = Load3(n.v, s);
+    d = Load3(n.p, sp[0].slot) - p;
   }
 
-  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g, float tight) {
-    // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
-    constexpr float kSmallL2 = 1e-20f;
-    const int j = sp[k].j;
+  [[gnu::always_inline]] void Step(int k, const SweepPlanes& n, const uint8_t* mode, float g,
+                                   float tight) {
+    const int j = sp[k].j, sj = sp[k].slot;
     const uint8_t mj = kAllFree ? uint8_t{kFree} : mode[j];
     F4 a4 = {0, 0, 0, 0};  // d x a
     F4 q4 = {0, 0, 0, 0};  // d x a x rest / L, taken off d x a
@@ -526,18 +507,17 @@ struct Relax {
       }
     }
     const F4 corr = a4 - q4;  // the correction d
-    SweepNode& nj = NodeOf(n, sp[k]);
     if (mj == kFree) {
-      Store4(nj.p, Load4(nj.p) - corr);
-      Store4(nj.v, Load4(nj.v) - corr);
+      Store3(n.p, sj, Load3(n.p, sj) - corr);
+      Store3(n.v, sj, Load3(n.v, sj) - corr);
     } else if (mj == kSlides) {
-      const F4 pj = Load4(nj.p);
-      Store4(nj.p, KeepZ(pj - corr, pj));
+      n.p[0][sj] -= corr[0];
+      n.p[1][sj] -= corr[1];
     }
     if (k + 1 < count) {
       // The next difference from the previous one: (p_next - p_i) - d, with the terms grouped
       // so that only one addition waits for the square root.
-      const F4 e = Load4(NodeOf(n, sp[k + 1]).p) - p;
+      const F4 e = Load3(n.p, sp[k + 1].slot) - p;
       if constexpr (M == kFree) {
         d = (e - a4) + q4;
       } else if constexpr (M == kSlides) {
@@ -554,21 +534,22 @@ struct Relax {
     }
   }
 
-  [[gnu::always_inline]] void End(SweepNode* n) const {
+  [[gnu::always_inline]] void End(const SweepPlanes& n) const {
     if constexpr (M == kFree) {
-      Store4(n[i].p, p);
-      Store4(n[i].v, v);
+      Store3(n.p, s, p);
+      Store3(n.v, s, v);
     } else if constexpr (M == kSlides) {
-      Store4(n[i].p, p);  // z as it was
+      n.p[0][s] = p[0], n.p[1][s] = p[1];  // z as it was
     }
   }
 };
 
 struct SweepCtx {
   const Spring* springs;
-  const int32_t* order;
-  const int32_t* begin;
-  SweepNode* n;
+  const int32_t* springFirst;  // by vertex
+  const uint8_t* springCount;  // by vertex
+  const int32_t* slot;         // by vertex
+  SweepPlanes n;
   const uint8_t* mode;
   const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
   float g, tight;
@@ -604,23 +585,22 @@ void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
 
 template <int M, bool kAllFree = false>
 [[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
-  // Locals: the node stores may alias the context's floats, which would reload them each spring.
-  SweepNode* const n = s.n;
+  // Locals: the plane stores may alias the context's floats, which would reload them each spring.
+  const SweepPlanes n = s.n;
   const uint8_t* const mode = s.mode;
   const float g = s.g, tight = s.tight;
-  Relax<M, kAllFree> r{i, sp, count, {}, {}, {}};
+  Relax<M, kAllFree> r{s.slot[i], sp, count, {}, {}, {}};
   r.Begin(n);
 #pragma GCC unroll 6
   for (int k = 0; k < count; ++k) r.Step(k, n, mode, g, tight);
   r.End(n);
 }
 
-// Sweep position k alone.
-void RelaxAt(const SweepCtx& s, int k) {
-  const int i = s.order[k];
-  const int count = s.begin[k + 1] - s.begin[k];
+// Vertex i alone.
+void RelaxVertex(const SweepCtx& s, int i) {
+  const int count = s.springCount[i];
   if (count == 0) return;
-  const Spring* sp = s.springs + s.begin[k];
+  const Spring* sp = s.springs + s.springFirst[i];
   if (count == 6 && s.block[i] == 0) {
     RelaxOne<kFree, true>(s, i, sp, 6);
     return;
@@ -634,28 +614,33 @@ void RelaxAt(const SweepCtx& s, int k) {
   }
 }
 
-// Two vertices in one eight-lane register: a in lanes 0-3, b in lanes 4-7.
+// Eight lanes of floats, and of lane masks (all bits set or clear).
 using F8 = float __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline F8 Cat(F4 a, F4 b) {
-  return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-[[gnu::always_inline]] inline F4 Lo(const F8& x) { return __builtin_shufflevector(x, x, 0, 1, 2, 3); }
-[[gnu::always_inline]] inline F4 Hi(const F8& x) { return __builtin_shufflevector(x, x, 4, 5, 6, 7); }
-[[gnu::always_inline]] inline F8 Load8(const float* a, const float* b) {
-  return Cat(Load4(a), Load4(b));
-}
-[[gnu::always_inline]] inline void Store8(float* a, float* b, const F8& x) {
-  std::memcpy(a, &x, sizeof(F4));
-  std::memcpy(b, reinterpret_cast<const char*>(&x) + sizeof(F4), sizeof(F4));  // one extract
-}
 using I8 = int32_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline F8 Load8(const float* f) {
+  F8 r;
+  std::memcpy(&r, f, sizeof r);
+  return r;
+}
+[[gnu::always_inline]] inline void Store8(float* f, const F8& x) { std::memcpy(f, &x, sizeof x); }
+[[gnu::always_inline]] inline F8 And(const F8& x, const I8& m) {
+  return reinterpret_cast<F8>(reinterpret_cast<I8>(x) & m);
+}
+[[gnu::always_inline]] inline F8 Select(const I8& m, const F8& a, const F8& b) {
+  return reinterpret_cast<F8>((reinterpret_cast<I8>(a) & m) | (reinterpret_cast<I8>(b) & ~m));
+}
+[[gnu::always_inline]] inline bool Any(const I8& m) {
+  using U4 = uint64_t __attribute__((vector_size(32)));
+  const U4 q = reinterpret_cast<U4>(m);
+  return ((q[0] | q[1]) | (q[2] | q[3])) != 0;
+}
 
 // The wide code's constants of a sweep: each direction's gain and the tightness in every lane.
 struct WideGains {
   F8 gain[6];  // kSpringStrength[k] x g: a spring's strength x g, in every lane
   F8 tight;
-  float g, tightness;  // the same as scalars, for the one-vertex code
+  float g, tightness;  // the same as scalars, for lanes that take the plain formula
 
   WideGains(float gIn, float tightIn) : g(gIn), tightness(tightIn) {
     for (int k = 0; k < 6; ++k) {
@@ -666,145 +651,191 @@ struct WideGains {
   }
 };
 
-// Two free vertices whose springs all end on free vertices, six springs each, stepped together:
-// positions, velocities and differences in the halves of one register. Every lane does the
-// operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
-// shorter than the plain formula's bound in either half is stepped by the one-vertex code.
-// `Begin`, `Step` for each k and `End`, like `Relax`.
-struct RelaxWide {
-  int ia, ib;
-  const Spring *sa, *sb;
-  F8 p, v, d;
+// The active lanes of a run: vertices whose block is all free (BlockModes).
+uint32_t ActiveLanes(const SweepCtx& s, const SweepRun& run) {
+  uint32_t bits = 0;
+  for (int l = 0; l < run.lanes; ++l) bits |= uint32_t{s.block[run.vertex + l * run.step] == 0} << l;
+  return bits;
+}
 
-  [[gnu::always_inline]] void Begin(const SweepNode* n) {
-    p = Load8(n[ia].p, n[ib].p);
-    v = Load8(n[ia].v, n[ib].v);
-    d = Load8(NodeOf(n, sa[0]).p, NodeOf(n, sb[0]).p) - p;
+// A run's lanes for `ShortLaneCorrections`, and its results.
+struct ShortLaneArgs {
+  float d[3][8], L2[8], B[8];
+  int32_t active[8];
+};
+struct ShortLaneResult {
+  float a4[3][8], q4[3][8];
+};
+
+// One spring's corrections lane by lane, exactly as `Relax::Step` makes them (a = strength x g).
+[[gnu::noinline]] void ShortLaneCorrections(const ShortLaneArgs& in, float a, ShortLaneResult& out) {
+  out = {};
+  for (int l = 0; l < 8; ++l) {
+    if (!in.active[l]) continue;
+    const float L2 = in.L2[l], B = in.B[l];
+    if (L2 > kSmallL2) {
+      const float r = (a * B) / L2;
+      const float sL = std::sqrt(L2);
+      if (sL == B) continue;
+      for (int c = 0; c < 3; ++c) out.a4[c][l] = in.d[c][l] * a, out.q4[c][l] = (in.d[c][l] * r) * sL;
+    } else if (L2 > 0.f) {
+      const float m = a * (1.f - B / std::sqrt(L2));
+      for (int c = 0; c < 3; ++c) out.a4[c][l] = in.d[c][l] * m;
+    }
+  }
+}
+
+// The free vertices of one run, six springs each and every spring end free, one vertex a lane:
+// x, y and z of positions, velocities and differences in three registers each. Every active
+// lane does the operations of `Relax<kFree, true>::Step` in the same order, so it gives that
+// chain's bits. Inactive lanes (past the run, or with a vertex that is not free nearby) move
+// nothing: their corrections are +0, which leaves what they subtract from as it is, and their
+// own slots are written back as they stand in the planes at the end.
+struct RelaxLanes {
+  int s;                 // slot of lane 0
+  const int32_t* off;    // the other ends' slot offsets by direction
+  const float* rest;     // rest lengths of direction 0 at lane 0; direction k is k planes on
+  ptrdiff_t restStride;  // floats from one direction's rest plane to the next
+  I8 active;
+  F8 p[3], v[3], d[3];
+
+  [[gnu::always_inline]] void Begin(const SweepPlanes& n) {
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+      p[c] = Load8(n.p[c] + s);
+      v[c] = Load8(n.v[c] + s);
+      d[c] = Load8(n.p[c] + s + off[0]) - p[c];
+    }
   }
 
-  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, const WideGains& c) {
-    constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
-    const F8 sq = d * d;
-    // (x + y) + z of each half, in every lane of that half: the pad lane's square is +0, so
-    // z + 0 is z, and each lane adds the same two sums (addition commutes exactly).
-    const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
-    const F8 L2 = xy + __builtin_shufflevector(xy, xy, 2, 3, 0, 1, 6, 7, 4, 5);
-    if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
-      Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
-      Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
-      a.Step(k, n, mode, c.g, c.tightness);
-      b.Step(k, n, mode, c.g, c.tightness);
-      p = Cat(a.p, b.p);
-      v = Cat(a.v, b.v);
-      d = Cat(a.d, b.d);
-      return;
+  [[gnu::always_inline]] void Step(int k, const SweepPlanes& n, const WideGains& g) {
+    const F8 L2 = (d[0] * d[0] + d[1] * d[1]) + d[2] * d[2];
+    const F8 B = Load8(rest + k * restStride) * g.tight;
+    F8 a4[3], q4[3];
+    if (Any(active & ~(L2 > kSmallL2))) [[unlikely]] {
+      ShortLanes(k, L2, B, g, a4, q4);
+    } else {
+      const F8 one = {1, 1, 1, 1, 1, 1, 1, 1};
+      const F8 L2s = Select(active, L2, one);  // inactive lanes divide by 1, not by 0
+      const F8 a = g.gain[k];
+      const F8 r = (a * B) / L2s;
+      const F8 sL = Sqrt8(L2s);
+      // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
+      const I8 moves = (sL != B) & active;
+#pragma GCC unroll 3
+      for (int c = 0; c < 3; ++c) {
+        a4[c] = And(d[c] * a, moves);
+        q4[c] = And((d[c] * r) * sL, moves);
+      }
     }
-    // Both vertices have all six springs, in the grid's direction order: the same strengths.
-    assert(sa[k].strength == kSpringStrength[k] && sb[k].strength == kSpringStrength[k]);
-    const F8 a = c.gain[k];
-    const float ra = sa[k].restDistance, rb = sb[k].restDistance;
-    const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * c.tight;
-    const F8 r = (a * B) / L2;
-    const F8 sL = Sqrt8(L2);
-    // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
-    const I8 moves = sL != B;
-    const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
-    const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
-    const F8 corr = a4 - q4;
-    SweepNode &na = NodeOf(n, sa[k]), &nb = NodeOf(n, sb[k]);
-    Store8(na.p, nb.p, Load8(na.p, nb.p) - corr);
-    Store8(na.v, nb.v, Load8(na.v, nb.v) - corr);
-    if (k + 1 < 6) {
-      const F8 e = Load8(NodeOf(n, sa[k + 1]).p, NodeOf(n, sb[k + 1]).p) - p;
-      d = (e - a4) + q4;
+    const int sj = s + off[k];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+      const F8 corr = a4[c] - q4[c];
+      Store8(n.p[c] + sj, Load8(n.p[c] + sj) - corr);
+      Store8(n.v[c] + sj, Load8(n.v[c] + sj) - corr);
+      if (k + 1 < 6) d[c] = ((Load8(n.p[c] + s + off[k + 1]) - p[c]) - a4[c]) + q4[c];
+      p[c] += corr;
+      v[c] += corr;
     }
-    p += corr;
-    v += corr;
   }
 
-  [[gnu::always_inline]] void End(SweepNode* n) const {
-    Store8(n[ia].p, n[ib].p, p);
-    Store8(n[ia].v, n[ib].v, v);
+  // The corrections where an active lane is too short for the formula with 1 / L^2, through
+  // memory so that nothing of the lanes leaves registers on the common path.
+  [[gnu::always_inline]] void ShortLanes(int k, const F8& L2, const F8& B, const WideGains& g,
+                                         F8 (&a4)[3], F8 (&q4)[3]) const {
+    ShortLaneArgs in;
+    for (int c = 0; c < 3; ++c) Store8(in.d[c], d[c]);
+    Store8(in.L2, L2);
+    Store8(in.B, B);
+    std::memcpy(in.active, &active, sizeof in.active);
+    ShortLaneResult out;
+    ShortLaneCorrections(in, kSpringStrength[k] * g.g, out);
+    for (int c = 0; c < 3; ++c) a4[c] = Load8(out.a4[c]), q4[c] = Load8(out.q4[c]);
+  }
+
+  [[gnu::always_inline]] void End(const SweepPlanes& n) const {
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+      Store8(n.p[c] + s, Select(active, p[c], Load8(n.p[c] + s)));
+      Store8(n.v[c] + s, Select(active, v[c], Load8(n.v[c] + s)));
+    }
   }
 };
 
-// Sweep positions ka, kb (and kc, kd), whose vertices touch disjoint positions, two in each
-// register, the two registers' chains side by side.
-[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ka, int kb) {
-  RelaxWide w;
-  w.ia = s.order[ka], w.ib = s.order[kb];
-  w.sa = s.springs + s.begin[ka], w.sb = s.springs + s.begin[kb];
-  return w;
-}
-
-[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, const WideGains& c, int ka,
-                                            int kb) {
-  RelaxWide w = WideOf(s, ka, kb);
-  w.Begin(s.n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, c);
-  w.End(s.n);
-}
-
-[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, const WideGains& c, int ka,
-                                             int kb, int kc, int kd) {
-  SweepNode* const n = s.n;
-  const uint8_t* const mode = s.mode;
-  RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
-  w.Begin(n);
-  x.Begin(n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
-    w.Step(k, n, mode, c);
-    x.Step(k, n, mode, c);
-  }
-  w.End(n);
-  x.End(n);
-}
-
-// Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
-// Vertices that the wide code can take go four at a time (two registers side by side); the
-// others one by one, and consecutive calls do not wait on each other.
-class Wave {
- public:
-  explicit Wave(const SweepCtx& s) : s_(s), gains_(s.g, s.tight) {}
-  /// Sweep position k, whose vertex has six springs.
-  void AddSix(int k) {
-    if (s_.block[s_.order[k]] != 0) {
-      RelaxAt(s_, k);
-      return;
-    }
-    wide_[count_++] = k;
-    if (count_ == 4) {
-      RelaxFour(s_, gains_, wide_[0], wide_[1], wide_[2], wide_[3]);
-      count_ = 0;
-    }
-  }
-  void Flush() {
-    if (count_ >= 2) RelaxTwo(s_, gains_, wide_[0], wide_[1]);
-    if (count_ == 3) RelaxAt(s_, wide_[2]);
-    if (count_ == 1) RelaxAt(s_, wide_[0]);
-    count_ = 0;
-  }
-
- private:
-  const SweepCtx& s_;
-  const WideGains gains_;
-  int wide_[4];
-  int count_ = 0;
+struct SweepLayout {
+  const std::array<std::array<int32_t, 6>, 2>& offset;  // BodySetup::slotOffset
+  const float* rest;           // BodySetup::restSlots
+  ptrdiff_t slotCount;
 };
 
-// Steps the waves [w0, w1) of the schedule.
+[[gnu::always_inline]] inline RelaxLanes LanesOf(const SweepLayout& l, const SweepRun& run,
+                                                 uint32_t bits) {
+  const I8 bit = {1, 2, 4, 8, 16, 32, 64, 128};
+  const int32_t b = static_cast<int32_t>(bits);
+  RelaxLanes r;
+  r.s = run.slot;
+  r.off = l.offset[run.skew].data();
+  r.rest = l.rest + run.slot;
+  r.restStride = l.slotCount;
+  r.active = (I8{b, b, b, b, b, b, b, b} & bit) != 0;
+  return r;
+}
+
+// The lanes that a run's vector left out, one by one (the wave's vertices are disjoint, so
+// after the vector is as good as before).
+void RelaxLeftOut(const SweepCtx& s, const SweepRun& run, uint32_t bits) {
+  for (int l = 0; l < run.lanes; ++l) {
+    if (!(bits >> l & 1)) RelaxVertex(s, run.vertex + l * run.step);
+  }
+}
+
+// One run, or two side by side so that their chains overlap.
+[[gnu::always_inline]] inline void RelaxRuns(const SweepCtx& s, const SweepLayout& l,
+                                             const WideGains& g, const SweepRun* runs, int count) {
+  const SweepPlanes n = s.n;
+  uint32_t bits[2] = {0, 0};
+  for (int r = 0; r < count; ++r) bits[r] = ActiveLanes(s, runs[r]);
+  if (count == 2 && bits[0] != 0 && bits[1] != 0) {
+    RelaxLanes a = LanesOf(l, runs[0], bits[0]), b = LanesOf(l, runs[1], bits[1]);
+    a.Begin(n);
+    b.Begin(n);
+#pragma GCC unroll 6
+    for (int k = 0; k < 6; ++k) {
+      a.Step(k, n, g);
+      b.Step(k, n, g);
+    }
+    a.End(n);
+    b.End(n);
+  } else {
+    for (int r = 0; r < count; ++r) {
+      if (bits[r] == 0) continue;
+      RelaxLanes a = LanesOf(l, runs[r], bits[r]);
+      a.Begin(n);
+#pragma GCC unroll 6
+      for (int k = 0; k < 6; ++k) a.Step(k, n, g);
+      a.End(n);
+    }
+  }
+  for (int r = 0; r < count; ++r) RelaxLeftOut(s, runs[r], bits[r]);
+}
+
+// Steps the waves [w0, w1) of the schedule: each wave's runs two at a time, then its other
+// sweep positions one by one. A wave's vertices touch disjoint positions, so their order is
+// free.
 SLIME_KERNEL_CLONES void SweepWaves(const SweepCtx& sw, const BodySetup& s, int w0, int w1) {
   const int32_t* const order = s.waveOrder.data();
   const int32_t* const begin = s.waveBegin.data();
-  const int32_t* const six = s.waveSix.data();
-  Wave wave(sw);
+  const SweepRun* const runs = s.waveRuns.data();
+  const int32_t* const runBegin = s.waveRunBegin.data();
+  const int32_t* const sweepOrder = s.sweepOrder.data();
+  const SweepLayout layout{s.slotOffset, s.restSlots.data(), s.slotCount};
+  const WideGains gains(sw.g, sw.tight);
   for (int w = w0; w < w1; ++w) {
-    const int first = begin[w], split = first + six[w], last = begin[w + 1];
-    for (int q = first; q < split; ++q) wave.AddSix(order[q]);
-    wave.Flush();
-    for (int q = split; q < last; ++q) RelaxAt(sw, order[q]);
+    int r = runBegin[w];
+    for (; r + 2 <= runBegin[w + 1]; r += 2) RelaxRuns(sw, layout, gains, runs + r, 2);
+    if (r < runBegin[w + 1]) RelaxRuns(sw, layout, gains, runs + r, 1);
+    for (int q = begin[w]; q < begin[w + 1]; ++q) RelaxVertex(sw, sweepOrder[order[q]]);
   }
 }
 
@@ -823,10 +854,10 @@ void RunSweepJob(const void* arg) {
 // the lower half's first two rows are done, the rest of the lower half touches rows up to ymid
 // only and the upper half rows from ymid + 1 only, so the two halves may run side by side (on
 // the worker) with the same result.
-void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
+void SpringPass(StepCtx& c, const uint8_t* mode, const SweepPlanes& n, Worker* worker) {
   const BodySetup& s = c.s;
-  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
-                    c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
+  const SweepCtx sw{s.springs.data(), s.springFirst.data(), s.springCount.data(), s.slot.data(),
+                    n, mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   BlockModes(mode, c.st.blockModes.data(), s.vertexCount, s.grid.xmax);
   const std::array<int32_t, 4>& part = s.sweepPartWaves;
@@ -884,35 +915,100 @@ int SubStepCount(float deltaLength) {
   return std::max(1, static_cast<int>(std::ceil(q)));
 }
 
+namespace {
+
+// The quadrants of the sweep's planes: lower left, lower right, upper left, upper right, as
+// inclusive column and row ranges, and the skew of their slots (0: x + 4y is constant along
+// consecutive slots, 1: x - 4y).
+struct Quadrant {
+  int x0, x1, y0, y1, skew;
+};
+
+std::array<Quadrant, 4> QuadrantsOf(const BodySetup& s) {
+  const int xmax = s.grid.xmax, ymax = s.grid.ymax, xm = s.xmid, ym = s.ymid;
+  return {{{0, xm, 0, ym, 0}, {xm + 1, xmax - 1, 0, ym, 1}, {0, xm, ym + 1, ymax - 1, 1},
+           {xm + 1, xmax - 1, ym + 1, ymax - 1, 0}}};
+}
+
+int QuadrantOf(const BodySetup& s, int x, int y) {
+  return (x > s.xmid ? 1 : 0) + (y > s.ymid ? 2 : 0);
+}
+
+// Whether the vertex at x, y goes in a run: six springs, not on the border, and every spring
+// end in its own quadrant (the middle columns and rows where quadrants meet go one by one).
+bool InRun(const BodySetup& s, int x, int y) {
+  const int xmax = s.grid.xmax, ymax = s.grid.ymax;
+  const bool sixSprings = x + 2 <= xmax - 1 && y + 2 <= ymax - 1;
+  const bool inside = (x > s.xmid || x + 2 <= s.xmid) && (y > s.ymid || y + 2 <= s.ymid);
+  return x >= 1 && y >= 1 && sixSprings && inside;
+}
+
+}  // namespace
+
+// Slot of x, y in a quadrant: base + x W + y (4W + 1) or base + x W - y (4W + 1). Along a wave
+// in a quadrant the next row's vertex is four columns over (BuildWaves), one slot on. Within a
+// quadrant 4W + 1 is wider than its columns, so no two vertices share a slot.
+void BuildSlots(BodySetup& s) {
+  const int xmax = s.grid.xmax;
+  const int w = std::max(s.xmid + 1, xmax - s.xmid - 1) / 4 + 1;
+  const int rowStep = 4 * w + 1;
+  // A vector reads and writes up to seven lanes past its run and its springs' ends two columns
+  // and two rows on: the gap keeps all of that inside the quadrant's own stretch of the planes.
+  const int gap = (2 * w + 2 * rowStep + 16 + 7) / 8 * 8;
+  for (int skew = 0; skew < 2; ++skew) {
+    const int sign = skew == 0 ? 1 : -1;
+    for (int k = 0; k < 6; ++k) {
+      s.slotOffset[skew][k] = kSpringOffsets[k][0] * w + sign * kSpringOffsets[k][1] * rowStep;
+    }
+  }
+  s.slot.assign(s.vertexCount, 0);
+  int cursor = gap;
+  for (const Quadrant& q : QuadrantsOf(s)) {
+    const int sign = q.skew == 0 ? 1 : -1;
+    const int lo = q.x0 * w + std::min(sign * q.y0, sign * q.y1) * rowStep;
+    const int hi = q.x1 * w + std::max(sign * q.y0, sign * q.y1) * rowStep;
+    for (int y = q.y0; y <= q.y1; ++y) {
+      for (int x = q.x0; x <= q.x1; ++x) s.slot[s.vi(x, y)] = cursor + x * w + sign * y * rowStep - lo;
+    }
+    cursor += hi - lo + 1 + gap;
+  }
+  s.slotCount = (cursor + 7) / 8 * 8;
+}
+
 // The sequential sweep visits each row as its left part (b = 0.., columns xmid down to 0) then
 // its right part (a = 0.., columns xmid + 1 up). Two vertices share a position only when their
 // columns are at most two apart, so with row r's left vertex b in wave 4r + b and its right
 // vertex a in wave 4r + 2 + a, every pair that shares a position falls in two waves in sweep
 // order (row r + 1's left part waits for the first two right vertices of row r, a left vertex
 // for the one before it, and so on), and a wave's vertices touch disjoint positions. Each part
-// of the sweep (see SpringPass) is scheduled on its own.
+// of the sweep (see SpringPass) is scheduled on its own. A wave's vertices in one quadrant lie
+// four columns apart a row, on consecutive slots (BuildSlots): those that InRun takes go in runs
+// of up to eight.
 void BuildWaves(BodySetup& s) {
   const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
   const int rightLen = xmax - leftLen;
   const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
   const int bounds[4] = {0, lead, lowerRows, rows};
+  const std::array<Quadrant, 4> quadrants = QuadrantsOf(s);
   s.waveOrder.clear();
   s.waveBegin.assign(1, 0);
-  s.waveSix.clear();
-  std::vector<int32_t> others;
+  s.waveRuns.clear();
+  s.waveRunBegin.assign(1, 0);
+  s.restSlots.assign(static_cast<size_t>(6) * s.slotCount, 0.f);
+  std::array<std::vector<int32_t>, 4> inRun;  // a wave's run vertices by quadrant
+  int waves = 0;
   for (int part = 0; part < 3; ++part) {
-    s.sweepPartWaves[part] = static_cast<int32_t>(s.waveSix.size());
+    s.sweepPartWaves[part] = waves;
     const int r0 = bounds[part], count = bounds[part + 1] - r0;
-    const int waves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
-    for (int t = 0; t < waves; ++t) {
-      others.clear();
-      int six = 0;
+    const int partWaves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
+    for (int t = 0; t < partWaves; ++t) {
+      for (auto& list : inRun) list.clear();
       auto add = [&](int k) {
-        if (s.sweepBegin[k + 1] - s.sweepBegin[k] == 6) {
-          s.waveOrder.push_back(k);
-          ++six;
+        const int i = s.sweepOrder[k], x = i % xmax, y = i / xmax;
+        if (InRun(s, x, y)) {
+          inRun[QuadrantOf(s, x, y)].push_back(i);
         } else {
-          others.push_back(k);
+          s.waveOrder.push_back(k);
         }
       };
       for (int r = std::max(0, (t - std::max(leftLen, rightLen + 2)) / 4); r <= t / 4 && r < count;
@@ -921,12 +1017,34 @@ void BuildWaves(BodySetup& s) {
         if (b >= 0 && b < leftLen) add((r0 + r) * xmax + b);
         if (a >= 0 && a < rightLen) add((r0 + r) * xmax + leftLen + a);
       }
-      s.waveOrder.insert(s.waveOrder.end(), others.begin(), others.end());
+      for (int q = 0; q < 4; ++q) {
+        std::vector<int32_t>& list = inRun[q];
+        std::sort(list.begin(), list.end(), [&](int i, int j) { return s.slot[i] < s.slot[j]; });
+        const int step = quadrants[q].skew == 0 ? xmax - 4 : -xmax - 4;
+        for (size_t l0 = 0; l0 < list.size(); l0 += 8) {
+          SweepRun run;
+          run.slot = s.slot[list[l0]];
+          run.vertex = list[l0];
+          run.step = step;
+          run.lanes = static_cast<int8_t>(std::min<size_t>(8, list.size() - l0));
+          run.skew = static_cast<int8_t>(quadrants[q].skew);
+          for (int l = 0; l < run.lanes; ++l) {
+            const int i = list[l0 + l];
+            assert(i == run.vertex + l * step && s.slot[i] == run.slot + l);
+            for (int k = 0; k < 6; ++k) {
+              s.restSlots[static_cast<size_t>(k) * s.slotCount + s.slot[i]] =
+                  s.springs[s.springFirst[i] + k].restDistance;
+            }
+          }
+          s.waveRuns.push_back(run);
+        }
+      }
       s.waveBegin.push_back(static_cast<int32_t>(s.waveOrder.size()));
-      s.waveSix.push_back(six);
+      s.waveRunBegin.push_back(static_cast<int32_t>(s.waveRuns.size()));
+      ++waves;
     }
   }
-  s.sweepPartWaves[3] = static_cast<int32_t>(s.waveSix.size());
+  s.sweepPartWaves[3] = waves;
 }
 
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
@@ -947,11 +1065,12 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   timer.Mark(Stage::Bubble);
   SwapBuffers(c);
   timer.Mark(Stage::SwapCopy);
-  VelocityPass(c, state.springMode.data(), state.sweepNodes.data());
+  const SweepPlanes sweep = PlanesOfSweep(state, setup.slotCount);
+  VelocityPass(c, state.springMode.data(), sweep);
   timer.Mark(Stage::Velocity);
-  SpringPass(c, state.springMode.data(), worker);
+  SpringPass(c, state.springMode.data(), sweep, worker);
   const PositionPlanes planes = PlanesOf(state, setup.vertexCount);
-  CopyOutNodes(c, state.sweepNodes.data(), planes);
+  CopyOutPlanes(c, sweep, planes);
   timer.Mark(Stage::Springs);
   NormalsFromPlanes(setup, state, planes);
   timer.Mark(Stage::Normals);
