@@ -164,7 +164,8 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.normals.assign(n, Vec3{0, 0, -1});
   st.uvs = s.restUvs;
   st.springMode.assign(n, 0);
-  st.sweepPlanes.assign(static_cast<size_t>(kSweepPlanes) * s.slotCount, 0.f);
+  st.sweepPos.assign(s.slotCount, SweepVec{});
+  st.sweepVel.assign(s.slotCount, SweepVec{});
   st.blockModes.assign(n, 0);
   st.normalScratch.assign(static_cast<size_t>(3) * n, 0.f);
   st.rowMinY.assign(s.grid.ymax, 0.f);

@@ -65,14 +65,11 @@ struct Spring {
   int32_t slot = 0;          // j's slot in the sweep's planes (BodySetup::slot)
 };
 
-/// Up to eight consecutive slots of the sweep's planes that one wave steps as the lanes of one
-/// vector: lane l is vertex `vertex + l * step` at slot `slot + l`.
-struct SweepRun {
-  int32_t slot = 0;    // slot of lane 0
-  int32_t vertex = 0;  // vertex of lane 0
-  int32_t step = 0;    // vertex index from one lane to the next
-  int8_t lanes = 0;    // 1..8
-  int8_t skew = 0;     // which of `BodySetup::slotOffset` the springs' other ends are at
+/// Two vertices of one wave on consecutive slots, which the sweep steps in one register.
+struct SweepPair {
+  int32_t slot = 0;      // slot of `a`; `b` is at slot + 1
+  int32_t a = 0, b = 0;  // the vertices
+  int32_t skew = 0;      // which of `BodySetup::slotOffset` their springs' other ends are at
 };
 
 /// Everything fixed for a body between two rebuilds.
@@ -89,25 +86,24 @@ struct BodySetup {
   std::vector<Spring> springs;       // active springs, in sweep order, each vertex's in list order
   std::vector<int32_t> springFirst;  // by vertex: index of its first spring in `springs`
   std::vector<uint8_t> springCount;  // by vertex: how many springs start there (0..6)
-  // The sweep's planes (BuildSlots): each vertex has a slot. A quadrant's vertices sit on a
+  // The sweep's nodes (BuildSlots): each vertex has a slot. A quadrant's vertices sit on a
   // skewed grid, slot = base + x W + y (4W + 1) in the lower left and upper right quadrants and
   // base + x W - y (4W + 1) in the other two, so the vertices of one wave in one quadrant have
-  // consecutive slots and each spring direction is one slot offset. Quadrants lie apart by more
-  // than a vector's reach.
+  // consecutive slots and each spring direction is one slot offset.
   std::vector<int32_t> slot;                             // by vertex
-  int32_t slotCount = 0;                                 // length of each plane
+  int32_t slotCount = 0;                                 // slots in all
   std::array<std::array<int32_t, 6>, 2> slotOffset{};    // by skew and spring direction
   // The sweep in waves of sweep positions that touch disjoint positions (BuildWaves): wave w is
-  // the runs waveRuns[waveRunBegin[w], waveRunBegin[w + 1]) and the sweep positions
+  // the pairs wavePairs[wavePairBegin[w], wavePairBegin[w + 1]) and the sweep positions
   // waveOrder[waveBegin[w], waveBegin[w + 1]) stepped one by one. Waves [sweepPartWaves[p],
   // sweepPartWaves[p + 1]) sweep part p: the lower half's first two rows, the rest of the lower
   // half, the upper half.
-  std::vector<SweepRun> waveRuns;
-  std::vector<int32_t> waveRunBegin;
+  std::vector<SweepPair> wavePairs;
+  std::vector<int32_t> wavePairBegin;
   std::vector<int32_t> waveOrder;
   std::vector<int32_t> waveBegin;
   std::array<int32_t, 4> sweepPartWaves{};
-  std::vector<float> restSlots;  // 6 planes of slotCount: each direction's rest length at run slots
+  std::vector<float> restSlots;  // 6 x slotCount: each direction's rest length at pair slots
 
   /// Grid index of column x, row y.
   int vi(int x, int y) const { return x + y * grid.xmax; }
@@ -131,8 +127,11 @@ struct TouchBlock {
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
-/// The sweep's planes in `BodyState::sweepPlanes`, each `BodySetup::slotCount` floats long.
-enum SweepPlane : int { kPx, kPy, kPz, kVx, kVy, kVz, kSweepPlanes };
+/// A vertex as the spring sweep holds it, by slot: position or velocity padded to four lanes
+/// (the fourth stays 0), so each is one vector load and store, and two slots one register.
+struct alignas(16) SweepVec {
+  float c[4];
+};
 /// What moves: contiguous arrays, replaced at every rebuild.
 struct BodyState {
   std::array<std::vector<Vec3>, 2> pos;        // the two position buffers
@@ -143,7 +142,7 @@ struct BodyState {
   std::vector<Vec3> normals;                   // per-vertex normals, facing -z
   std::vector<Vec2> uvs;                       // texture coordinates the mesh shows
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
-  std::vector<float> sweepPlanes;               // scratch of the spring pass: kSweepPlanes planes
+  std::vector<SweepVec> sweepPos, sweepVel;     // scratch of the spring pass, by slot
   std::vector<uint8_t> blockModes;             // scratch of the spring pass, sized by rebuilds
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row

@@ -383,26 +383,27 @@ using F4 = float __attribute__((vector_size(16)));
 
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
-// The sweep's planes of a body state.
-struct SweepPlanes {
-  float* p[3];  // x, y, z
-  float* v[3];
+// The sweep's nodes of a body state, by slot: x, y, z and a zero lane each.
+struct SweepNodes {
+  float* p;  // positions, four floats a slot
+  float* v;  // velocities, four floats a slot
 };
 
-SweepPlanes PlanesOfSweep(BodyState& st, int slotCount) {
-  float* f = st.sweepPlanes.data();
-  SweepPlanes n;
-  for (int c = 0; c < 3; ++c) {
-    n.p[c] = f + static_cast<ptrdiff_t>(kPx + c) * slotCount;
-    n.v[c] = f + static_cast<ptrdiff_t>(kVx + c) * slotCount;
-  }
-  return n;
+SweepNodes NodesOf(BodyState& st) {
+  return {st.sweepPos.data()->c, st.sweepVel.data()->c};
 }
+
+// Loads and stores of floats as vectors, at any float's alignment. Typed as floats (not bytes),
+// so the compiler knows they leave the sweep's integer tables alone.
+using F4u = float __attribute__((vector_size(16), aligned(4)));
+
+[[gnu::always_inline]] inline F4 Load4(const float* f) { return *reinterpret_cast<const F4u*>(f); }
+[[gnu::always_inline]] inline void Store4(float* f, F4 x) { *reinterpret_cast<F4u*>(f) = x; }
 
 // One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
 // the speeds are summed in index order, so the total keeps its bits. The results go to the
-// sweep's planes; `CopyOutPlanes` writes them back after the sweep.
-void VelocityPass(StepCtx& c, uint8_t* mode, const SweepPlanes& n) {
+// sweep's nodes; `CopyOutNodes` writes them back after the sweep.
+void VelocityPass(StepCtx& c, uint8_t* mode, const SweepNodes& n) {
   const Params& p = c.p;
   const float decay =
       c.st.currentPhysicsSpeed > p.physicsSpeed * 1.1f ? 0.3f : p.velocityDecay;
@@ -422,29 +423,51 @@ void VelocityPass(StepCtx& c, uint8_t* mode, const SweepPlanes& n) {
     const Vec3 nv = vi * keep;
     const Vec3 wi = w[i];
     const Vec3 moved = wi + nv;
-    const int s = slot[i];
-    n.v[0][s] = isFixedNow ? 0.f : nv.x, n.v[1][s] = isFixedNow ? 0.f : nv.y;
-    n.v[2][s] = isFixedNow ? 0.f : nv.z;
-    n.p[0][s] = isFixedNow ? wi.x : moved.x, n.p[1][s] = isFixedNow ? wi.y : moved.y;
-    n.p[2][s] = isFixedNow ? wi.z : moved.z;
+    const int s = 4 * slot[i];
+    Store4(n.v + s, isFixedNow ? F4{0.f, 0.f, 0.f, 0.f} : F4{nv.x, nv.y, nv.z, 0.f});
+    Store4(n.p + s, isFixedNow ? F4{wi.x, wi.y, wi.z, 0.f} : F4{moved.x, moved.y, moved.z, 0.f});
     const uint8_t fixedMode = (f[i] & kBubble) ? uint8_t{kSlides} : uint8_t{kStuck};
     mode[i] = isFixedNow ? fixedMode : uint8_t{kFree};
   }
   c.result.movementTotal = total;
 }
 
-// Positions and velocities back from the sweep's planes; the positions also into the planes
+// Positions and velocities back from the sweep's nodes; the positions also into the planes
 // that the normal pass reads.
-void CopyOutPlanes(StepCtx& c, const SweepPlanes& n, const PositionPlanes& planes) {
-  Vec3* const w = c.st.pos[c.st.write].data();
-  Vec3* const v = c.st.velocity.data();
+void CopyOutNodes(StepCtx& c, const SweepNodes& n, const PositionPlanes& planes) {
+  static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
+  float* const w = reinterpret_cast<float*>(c.st.pos[c.st.write].data());
+  float* const v = reinterpret_cast<float*>(c.st.velocity.data());
   const int32_t* slot = c.s.slot.data();
-  for (int i = 0; i < c.s.vertexCount; ++i) {
-    const int s = slot[i];
-    const float x = n.p[0][s], y = n.p[1][s], z = n.p[2][s];
-    w[i] = {x, y, z};
-    v[i] = {n.v[0][s], n.v[1][s], n.v[2][s]};
-    planes.x[i] = x, planes.y[i] = y, planes.z[i] = z;
+  const int count = c.s.vertexCount;
+  // Four vertices at a time. Each one four-float store in index order: its fourth lane lands on
+  // the next vertex's x, which the next store overwrites. The planes by a four by four turn.
+  int i = 0;
+  for (; i + 4 < count; i += 4) {
+    const int s0 = 4 * slot[i], s1 = 4 * slot[i + 1], s2 = 4 * slot[i + 2], s3 = 4 * slot[i + 3];
+    const F4 p0 = Load4(n.p + s0), p1 = Load4(n.p + s1);
+    const F4 p2 = Load4(n.p + s2), p3 = Load4(n.p + s3);
+    Store4(w + 3 * i, p0);
+    Store4(w + 3 * i + 3, p1);
+    Store4(w + 3 * i + 6, p2);
+    Store4(w + 3 * i + 9, p3);
+    Store4(v + 3 * i, Load4(n.v + s0));
+    Store4(v + 3 * i + 3, Load4(n.v + s1));
+    Store4(v + 3 * i + 6, Load4(n.v + s2));
+    Store4(v + 3 * i + 9, Load4(n.v + s3));
+    const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
+    const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
+    const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 2, 6);
+    const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 2, 6);
+    Store4(planes.x + i, __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5));
+    Store4(planes.y + i, __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7));
+    Store4(planes.z + i, __builtin_shufflevector(z01, z23, 0, 1, 4, 5));
+  }
+  for (; i < count; ++i) {
+    const float* p = n.p + 4 * slot[i];
+    std::memcpy(w + 3 * i, p, 3 * sizeof(float));
+    std::memcpy(v + 3 * i, n.v + 4 * slot[i], 3 * sizeof(float));
+    planes.x[i] = p[0], planes.y[i] = p[1], planes.z[i] = p[2];
   }
 }
 
@@ -457,33 +480,26 @@ constexpr float kSmallL2 = 1e-20f;
 // x, y from `a`, z and the pad from `b`.
 [[gnu::always_inline]] inline F4 KeepZ(F4 a, F4 b) { return F4{a[0], a[1], b[2], b[3]}; }
 
-// A slot's position or velocity as x, y, z and a zero lane.
-[[gnu::always_inline]] inline F4 Load3(float* const (&plane)[3], int s) {
-  return F4{plane[0][s], plane[1][s], plane[2][s], 0.f};
-}
-[[gnu::always_inline]] inline void Store3(float* const (&plane)[3], int s, F4 x) {
-  plane[0][s] = x[0], plane[1][s] = x[1], plane[2][s] = x[2];
-}
-
-// One vertex's springs in list order. `Begin`, `Step` for each k and `End`. Always inlined: a
-// call per spring would sit on the chain. With `kAllFree` the neighbours' modes are known to be
-// free and are not read.
+// One vertex's springs in list order. `Begin`, `Step` for each k and `End`; two vertices that
+// touch disjoint positions may be stepped spring by spring side by side. Always inlined: a call
+// per spring would sit on the chain and keep two chains from overlapping. With `kAllFree` the
+// neighbours' modes are known to be free and are not read.
 template <int M, bool kAllFree = false>
 struct Relax {
-  int s;  // the vertex's slot
+  int s;  // four times the vertex's slot: its floats in the nodes
   const Spring* sp;
   int count;
   F4 p, v, d;
 
-  [[gnu::always_inline]] void Begin(const SweepPlanes& n) {
-    p = Load3(n.p, s);
-    v = Load3(n.v, s);
-    d = Load3(n.p, sp[0].slot) - p;
+  [[gnu::always_inline]] void Begin(const SweepNodes& n) {
+    p = Load4(n.p + s);
+    v = Load4(n.v + s);
+    d = Load4(n.p + 4 * sp[0].slot) - p;
   }
 
-  [[gnu::always_inline]] void Step(int k, const SweepPlanes& n, const uint8_t* mode, float g,
+  [[gnu::always_inline]] void Step(int k, const SweepNodes& n, const uint8_t* mode, float g,
                                    float tight) {
-    const int j = sp[k].j, sj = sp[k].slot;
+    const int j = sp[k].j, sj = 4 * sp[k].slot;
     const uint8_t mj = kAllFree ? uint8_t{kFree} : mode[j];
     F4 a4 = {0, 0, 0, 0};  // d x a
     F4 q4 = {0, 0, 0, 0};  // d x a x rest / L, taken off d x a
@@ -508,16 +524,16 @@ struct Relax {
     }
     const F4 corr = a4 - q4;  // the correction d
     if (mj == kFree) {
-      Store3(n.p, sj, Load3(n.p, sj) - corr);
-      Store3(n.v, sj, Load3(n.v, sj) - corr);
+      Store4(n.p + sj, Load4(n.p + sj) - corr);
+      Store4(n.v + sj, Load4(n.v + sj) - corr);
     } else if (mj == kSlides) {
-      n.p[0][sj] -= corr[0];
-      n.p[1][sj] -= corr[1];
+      const F4 pj = Load4(n.p + sj);
+      Store4(n.p + sj, KeepZ(pj - corr, pj));
     }
     if (k + 1 < count) {
       // The next difference from the previous one: (p_next - p_i) - d, with the terms grouped
       // so that only one addition waits for the square root.
-      const F4 e = Load3(n.p, sp[k + 1].slot) - p;
+      const F4 e = Load4(n.p + 4 * sp[k + 1].slot) - p;
       if constexpr (M == kFree) {
         d = (e - a4) + q4;
       } else if constexpr (M == kSlides) {
@@ -534,12 +550,12 @@ struct Relax {
     }
   }
 
-  [[gnu::always_inline]] void End(const SweepPlanes& n) const {
+  [[gnu::always_inline]] void End(const SweepNodes& n) const {
     if constexpr (M == kFree) {
-      Store3(n.p, s, p);
-      Store3(n.v, s, v);
+      Store4(n.p + s, p);
+      Store4(n.v + s, v);
     } else if constexpr (M == kSlides) {
-      n.p[0][s] = p[0], n.p[1][s] = p[1];  // z as it was
+      Store4(n.p + s, p);  // z as it was
     }
   }
 };
@@ -549,7 +565,7 @@ struct SweepCtx {
   const int32_t* springFirst;  // by vertex
   const uint8_t* springCount;  // by vertex
   const int32_t* slot;         // by vertex
-  SweepPlanes n;
+  SweepNodes n;
   const uint8_t* mode;
   const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
   float g, tight;
@@ -585,11 +601,11 @@ void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
 
 template <int M, bool kAllFree = false>
 [[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
-  // Locals: the plane stores may alias the context's floats, which would reload them each spring.
-  const SweepPlanes n = s.n;
+  // Locals: the node stores may alias the context's floats, which would reload them each spring.
+  const SweepNodes n = s.n;
   const uint8_t* const mode = s.mode;
   const float g = s.g, tight = s.tight;
-  Relax<M, kAllFree> r{s.slot[i], sp, count, {}, {}, {}};
+  Relax<M, kAllFree> r{4 * s.slot[i], sp, count, {}, {}, {}};
   r.Begin(n);
 #pragma GCC unroll 6
   for (int k = 0; k < count; ++k) r.Step(k, n, mode, g, tight);
@@ -614,33 +630,24 @@ void RelaxVertex(const SweepCtx& s, int i) {
   }
 }
 
-// Eight lanes of floats, and of lane masks (all bits set or clear).
+// Two vertices in one eight-lane register: the first in lanes 0-3, the second in lanes 4-7.
 using F8 = float __attribute__((vector_size(32)));
 using I8 = int32_t __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline F8 Load8(const float* f) {
-  F8 r;
-  std::memcpy(&r, f, sizeof r);
-  return r;
+[[gnu::always_inline]] inline F8 Cat(F4 a, F4 b) {
+  return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
 }
-[[gnu::always_inline]] inline void Store8(float* f, const F8& x) { std::memcpy(f, &x, sizeof x); }
-[[gnu::always_inline]] inline F8 And(const F8& x, const I8& m) {
-  return reinterpret_cast<F8>(reinterpret_cast<I8>(x) & m);
-}
-[[gnu::always_inline]] inline F8 Select(const I8& m, const F8& a, const F8& b) {
-  return reinterpret_cast<F8>((reinterpret_cast<I8>(a) & m) | (reinterpret_cast<I8>(b) & ~m));
-}
-[[gnu::always_inline]] inline bool Any(const I8& m) {
-  using U4 = uint64_t __attribute__((vector_size(32)));
-  const U4 q = reinterpret_cast<U4>(m);
-  return ((q[0] | q[1]) | (q[2] | q[3])) != 0;
-}
+[[gnu::always_inline]] inline F4 Lo(const F8& x) { return __builtin_shufflevector(x, x, 0, 1, 2, 3); }
+[[gnu::always_inline]] inline F4 Hi(const F8& x) { return __builtin_shufflevector(x, x, 4, 5, 6, 7); }
+using F8u = float __attribute__((vector_size(32), aligned(4)));
+[[gnu::always_inline]] inline F8 Load8(const float* f) { return *reinterpret_cast<const F8u*>(f); }
+[[gnu::always_inline]] inline void Store8(float* f, const F8& x) { *reinterpret_cast<F8u*>(f) = x; }
 
 // The wide code's constants of a sweep: each direction's gain and the tightness in every lane.
 struct WideGains {
   F8 gain[6];  // kSpringStrength[k] x g: a spring's strength x g, in every lane
   F8 tight;
-  float g, tightness;  // the same as scalars, for lanes that take the plain formula
+  float g, tightness;  // the same as scalars, for the one-vertex code
 
   WideGains(float gIn, float tightIn) : g(gIn), tightness(tightIn) {
     for (int k = 0; k < 6; ++k) {
@@ -651,190 +658,164 @@ struct WideGains {
   }
 };
 
-// The active lanes of a run: vertices whose block is all free (BlockModes).
-uint32_t ActiveLanes(const SweepCtx& s, const SweepRun& run) {
-  uint32_t bits = 0;
-  for (int l = 0; l < run.lanes; ++l) bits |= uint32_t{s.block[run.vertex + l * run.step] == 0} << l;
-  return bits;
-}
-
-// A run's lanes for `ShortLaneCorrections`, and its results.
-struct ShortLaneArgs {
-  float d[3][8], L2[8], B[8];
-  int32_t active[8];
-};
-struct ShortLaneResult {
-  float a4[3][8], q4[3][8];
-};
-
-// One spring's corrections lane by lane, exactly as `Relax::Step` makes them (a = strength x g).
-[[gnu::noinline]] void ShortLaneCorrections(const ShortLaneArgs& in, float a, ShortLaneResult& out) {
-  out = {};
-  for (int l = 0; l < 8; ++l) {
-    if (!in.active[l]) continue;
-    const float L2 = in.L2[l], B = in.B[l];
-    if (L2 > kSmallL2) {
-      const float r = (a * B) / L2;
-      const float sL = std::sqrt(L2);
-      if (sL == B) continue;
-      for (int c = 0; c < 3; ++c) out.a4[c][l] = in.d[c][l] * a, out.q4[c][l] = (in.d[c][l] * r) * sL;
-    } else if (L2 > 0.f) {
-      const float m = a * (1.f - B / std::sqrt(L2));
-      for (int c = 0; c < 3; ++c) out.a4[c][l] = in.d[c][l] * m;
-    }
-  }
-}
-
-// The free vertices of one run, six springs each and every spring end free, one vertex a lane:
-// x, y and z of positions, velocities and differences in three registers each. Every active
-// lane does the operations of `Relax<kFree, true>::Step` in the same order, so it gives that
-// chain's bits. Inactive lanes (past the run, or with a vertex that is not free nearby) move
-// nothing: their corrections are +0, which leaves what they subtract from as it is, and their
-// own slots are written back as they stand in the planes at the end.
-struct RelaxLanes {
-  int s;                 // slot of lane 0
-  const int32_t* off;    // the other ends' slot offsets by direction
-  const float* rest;     // rest lengths of direction 0 at lane 0; direction k is k planes on
-  ptrdiff_t restStride;  // floats from one direction's rest plane to the next
-  I8 active;
-  F8 p[3], v[3], d[3];
-
-  [[gnu::always_inline]] void Begin(const SweepPlanes& n) {
-#pragma GCC unroll 3
-    for (int c = 0; c < 3; ++c) {
-      p[c] = Load8(n.p[c] + s);
-      v[c] = Load8(n.v[c] + s);
-      d[c] = Load8(n.p[c] + s + off[0]) - p[c];
-    }
-  }
-
-  [[gnu::always_inline]] void Step(int k, const SweepPlanes& n, const WideGains& g) {
-    const F8 L2 = (d[0] * d[0] + d[1] * d[1]) + d[2] * d[2];
-    const F8 B = Load8(rest + k * restStride) * g.tight;
-    F8 a4[3], q4[3];
-    if (Any(active & ~(L2 > kSmallL2))) [[unlikely]] {
-      ShortLanes(k, L2, B, g, a4, q4);
-    } else {
-      const F8 one = {1, 1, 1, 1, 1, 1, 1, 1};
-      const F8 L2s = Select(active, L2, one);  // inactive lanes divide by 1, not by 0
-      const F8 a = g.gain[k];
-      const F8 r = (a * B) / L2s;
-      const F8 sL = Sqrt8(L2s);
-      // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
-      const I8 moves = (sL != B) & active;
-#pragma GCC unroll 3
-      for (int c = 0; c < 3; ++c) {
-        a4[c] = And(d[c] * a, moves);
-        q4[c] = And((d[c] * r) * sL, moves);
-      }
-    }
-    const int sj = s + off[k];
-#pragma GCC unroll 3
-    for (int c = 0; c < 3; ++c) {
-      const F8 corr = a4[c] - q4[c];
-      Store8(n.p[c] + sj, Load8(n.p[c] + sj) - corr);
-      Store8(n.v[c] + sj, Load8(n.v[c] + sj) - corr);
-      if (k + 1 < 6) d[c] = ((Load8(n.p[c] + s + off[k + 1]) - p[c]) - a4[c]) + q4[c];
-      p[c] += corr;
-      v[c] += corr;
-    }
-  }
-
-  // The corrections where an active lane is too short for the formula with 1 / L^2, through
-  // memory so that nothing of the lanes leaves registers on the common path.
-  [[gnu::always_inline]] void ShortLanes(int k, const F8& L2, const F8& B, const WideGains& g,
-                                         F8 (&a4)[3], F8 (&q4)[3]) const {
-    ShortLaneArgs in;
-    for (int c = 0; c < 3; ++c) Store8(in.d[c], d[c]);
-    Store8(in.L2, L2);
-    Store8(in.B, B);
-    std::memcpy(in.active, &active, sizeof in.active);
-    ShortLaneResult out;
-    ShortLaneCorrections(in, kSpringStrength[k] * g.g, out);
-    for (int c = 0; c < 3; ++c) a4[c] = Load8(out.a4[c]), q4[c] = Load8(out.q4[c]);
-  }
-
-  [[gnu::always_inline]] void End(const SweepPlanes& n) const {
-#pragma GCC unroll 3
-    for (int c = 0; c < 3; ++c) {
-      Store8(n.p[c] + s, Select(active, p[c], Load8(n.p[c] + s)));
-      Store8(n.v[c] + s, Select(active, v[c], Load8(n.v[c] + s)));
-    }
-  }
-};
-
-struct SweepLayout {
-  const std::array<std::array<int32_t, 6>, 2>& offset;  // BodySetup::slotOffset
-  const float* rest;           // BodySetup::restSlots
+// Where a pair's springs end and how long they rest: the slot offsets by direction and the
+// rest lengths by direction and slot.
+struct PairLayout {
+  const int32_t* offset;  // four floats a slot: 4 x BodySetup::slotOffset[skew]
+  const float* rest;      // BodySetup::restSlots
   ptrdiff_t slotCount;
 };
 
-[[gnu::always_inline]] inline RelaxLanes LanesOf(const SweepLayout& l, const SweepRun& run,
-                                                 uint32_t bits) {
-  const I8 bit = {1, 2, 4, 8, 16, 32, 64, 128};
-  const int32_t b = static_cast<int32_t>(bits);
-  RelaxLanes r;
-  r.s = run.slot;
-  r.off = l.offset[run.skew].data();
-  r.rest = l.rest + run.slot;
-  r.restStride = l.slotCount;
-  r.active = (I8{b, b, b, b, b, b, b, b} & bit) != 0;
-  return r;
-}
+// Two free vertices on consecutive slots whose springs all end on free vertices, six springs
+// each, stepped together: positions, velocities and differences in the halves of one register,
+// and each spring's other ends of both are one eight-float load and store. Every lane does the
+// operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
+// shorter than the plain formula's bound in either half is stepped by the one-vertex code.
+// `Begin`, `Step` for each k and `End`, like `Relax`.
+struct RelaxPair {
+  int s;  // four times the first vertex's slot
+  const Spring *sa, *sb;
+  const int32_t* off;  // four times the slot offset of each direction
+  const float* rest;   // rest lengths of direction 0 at the first slot; direction k is k x stride on
+  ptrdiff_t restStride;
+  F8 p, v, d;
 
-// The lanes that a run's vector left out, one by one (the wave's vertices are disjoint, so
-// after the vector is as good as before).
-void RelaxLeftOut(const SweepCtx& s, const SweepRun& run, uint32_t bits) {
-  for (int l = 0; l < run.lanes; ++l) {
-    if (!(bits >> l & 1)) RelaxVertex(s, run.vertex + l * run.step);
+  [[gnu::always_inline]] void Begin(const SweepNodes& n) {
+    p = Load8(n.p + s);
+    v = Load8(n.v + s);
+    d = Load8(n.p + s + off[0]) - p;
   }
+
+  [[gnu::always_inline]] void Step(int k, const SweepNodes& n, const uint8_t* mode,
+                                   const WideGains& c) {
+    const F8 sq = d * d;
+    // (x + y) + z of each half, in every lane of that half: the pad lane's square is +0, so
+    // z + 0 is z, and each lane adds the same two sums (addition commutes exactly).
+    const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
+    const F8 L2 = xy + __builtin_shufflevector(xy, xy, 2, 3, 0, 1, 6, 7, 4, 5);
+    if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
+      Relax<kFree, true> a{s, sa, 6, Lo(p), Lo(v), Lo(d)};
+      Relax<kFree, true> b{s + 4, sb, 6, Hi(p), Hi(v), Hi(d)};
+      a.Step(k, n, mode, c.g, c.tightness);
+      b.Step(k, n, mode, c.g, c.tightness);
+      p = Cat(a.p, b.p);
+      v = Cat(a.v, b.v);
+      d = Cat(a.d, b.d);
+      return;
+    }
+    // Both vertices have all six springs, in the grid's direction order: the same strengths.
+    assert(sa[k].strength == kSpringStrength[k] && sb[k].strength == kSpringStrength[k]);
+    const F8 a = c.gain[k];
+    const float ra = rest[k * restStride], rb = rest[k * restStride + 1];
+    const F8 B = Cat(F4{ra, ra, ra, ra}, F4{rb, rb, rb, rb}) * c.tight;
+    const F8 r = (a * B) / L2;
+    const F8 sL = Sqrt8(L2);
+    // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
+    const I8 moves = sL != B;
+    const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
+    const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
+    const F8 corr = a4 - q4;
+    float* const pj = n.p + s + off[k];
+    float* const vj = n.v + s + off[k];
+    Store8(pj, Load8(pj) - corr);
+    Store8(vj, Load8(vj) - corr);
+    if (k + 1 < 6) d = ((Load8(n.p + s + off[k + 1]) - p) - a4) + q4;
+    p += corr;
+    v += corr;
+  }
+
+  [[gnu::always_inline]] void End(const SweepNodes& n) const {
+    Store8(n.p + s, p);
+    Store8(n.v + s, v);
+  }
+};
+
+[[gnu::always_inline]] inline RelaxPair PairOf(const SweepCtx& s, const PairLayout& l,
+                                               const SweepPair& pair) {
+  RelaxPair w;
+  w.s = 4 * pair.slot;
+  w.sa = s.springs + s.springFirst[pair.a];
+  w.sb = s.springs + s.springFirst[pair.b];
+  w.off = l.offset + 6 * pair.skew;
+  w.rest = l.rest + pair.slot;
+  w.restStride = l.slotCount;
+  return w;
 }
 
-// One run, or two side by side so that their chains overlap.
-[[gnu::always_inline]] inline void RelaxRuns(const SweepCtx& s, const SweepLayout& l,
-                                             const WideGains& g, const SweepRun* runs, int count) {
-  const SweepPlanes n = s.n;
-  uint32_t bits[2] = {0, 0};
-  for (int r = 0; r < count; ++r) bits[r] = ActiveLanes(s, runs[r]);
-  if (count == 2 && bits[0] != 0 && bits[1] != 0) {
-    RelaxLanes a = LanesOf(l, runs[0], bits[0]), b = LanesOf(l, runs[1], bits[1]);
-    a.Begin(n);
-    b.Begin(n);
+// Two pairs side by side, so that their chains overlap.
+[[gnu::always_inline]] inline void RelaxTwoPairs(const SweepCtx& s, const PairLayout& l,
+                                                 const WideGains& c, const SweepPair& p0,
+                                                 const SweepPair& p1) {
+  const SweepNodes n = s.n;
+  const uint8_t* const mode = s.mode;
+  RelaxPair w = PairOf(s, l, p0), x = PairOf(s, l, p1);
+  w.Begin(n);
+  x.Begin(n);
 #pragma GCC unroll 6
-    for (int k = 0; k < 6; ++k) {
-      a.Step(k, n, g);
-      b.Step(k, n, g);
+  for (int k = 0; k < 6; ++k) {
+    w.Step(k, n, mode, c);
+    x.Step(k, n, mode, c);
+  }
+  w.End(n);
+  x.End(n);
+}
+
+[[gnu::always_inline]] inline void RelaxOnePair(const SweepCtx& s, const PairLayout& l,
+                                                const WideGains& c, const SweepPair& p0) {
+  const SweepNodes n = s.n;
+  RelaxPair w = PairOf(s, l, p0);
+  w.Begin(n);
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) w.Step(k, n, s.mode, c);
+  w.End(n);
+}
+
+// Steps the pairs of one wave: those whose vertices have every spring end free two at a time,
+// the others vertex by vertex. A wave's vertices touch disjoint positions, so their order is
+// free, and consecutive calls do not wait on each other.
+class Wave {
+ public:
+  Wave(const SweepCtx& s, const PairLayout& l) : s_(s), l_(l), gains_(s.g, s.tight) {}
+  void Add(const SweepPair& pair) {
+    if ((s_.block[pair.a] | s_.block[pair.b]) != 0) {
+      RelaxVertex(s_, pair.a);
+      RelaxVertex(s_, pair.b);
+      return;
     }
-    a.End(n);
-    b.End(n);
-  } else {
-    for (int r = 0; r < count; ++r) {
-      if (bits[r] == 0) continue;
-      RelaxLanes a = LanesOf(l, runs[r], bits[r]);
-      a.Begin(n);
-#pragma GCC unroll 6
-      for (int k = 0; k < 6; ++k) a.Step(k, n, g);
-      a.End(n);
+    if (held_) {
+      RelaxTwoPairs(s_, l_, gains_, *held_, pair);
+      held_ = nullptr;
+    } else {
+      held_ = &pair;
     }
   }
-  for (int r = 0; r < count; ++r) RelaxLeftOut(s, runs[r], bits[r]);
-}
+  void Flush() {
+    if (held_) RelaxOnePair(s_, l_, gains_, *held_);
+    held_ = nullptr;
+  }
 
-// Steps the waves [w0, w1) of the schedule: each wave's runs two at a time, then its other
-// sweep positions one by one. A wave's vertices touch disjoint positions, so their order is
-// free.
+ private:
+  const SweepCtx& s_;
+  const PairLayout& l_;
+  const WideGains gains_;
+  const SweepPair* held_ = nullptr;
+};
+
+// Steps the waves [w0, w1) of the schedule: each wave's pairs, then its other sweep positions
+// one by one.
 SLIME_KERNEL_CLONES void SweepWaves(const SweepCtx& sw, const BodySetup& s, int w0, int w1) {
   const int32_t* const order = s.waveOrder.data();
   const int32_t* const begin = s.waveBegin.data();
-  const SweepRun* const runs = s.waveRuns.data();
-  const int32_t* const runBegin = s.waveRunBegin.data();
+  const SweepPair* const pairs = s.wavePairs.data();
+  const int32_t* const pairBegin = s.wavePairBegin.data();
   const int32_t* const sweepOrder = s.sweepOrder.data();
-  const SweepLayout layout{s.slotOffset, s.restSlots.data(), s.slotCount};
-  const WideGains gains(sw.g, sw.tight);
+  int32_t offset[12];
+  for (int k = 0; k < 12; ++k) offset[k] = 4 * s.slotOffset[k / 6][k % 6];
+  const PairLayout layout{offset, s.restSlots.data(), s.slotCount};
+  Wave wave(sw, layout);
   for (int w = w0; w < w1; ++w) {
-    int r = runBegin[w];
-    for (; r + 2 <= runBegin[w + 1]; r += 2) RelaxRuns(sw, layout, gains, runs + r, 2);
-    if (r < runBegin[w + 1]) RelaxRuns(sw, layout, gains, runs + r, 1);
+    for (int q = pairBegin[w]; q < pairBegin[w + 1]; ++q) wave.Add(pairs[q]);
+    wave.Flush();
     for (int q = begin[w]; q < begin[w + 1]; ++q) RelaxVertex(sw, sweepOrder[order[q]]);
   }
 }
@@ -854,7 +835,7 @@ void RunSweepJob(const void* arg) {
 // the lower half's first two rows are done, the rest of the lower half touches rows up to ymid
 // only and the upper half rows from ymid + 1 only, so the two halves may run side by side (on
 // the worker) with the same result.
-void SpringPass(StepCtx& c, const uint8_t* mode, const SweepPlanes& n, Worker* worker) {
+void SpringPass(StepCtx& c, const uint8_t* mode, const SweepNodes& n, Worker* worker) {
   const BodySetup& s = c.s;
   const SweepCtx sw{s.springs.data(), s.springFirst.data(), s.springCount.data(), s.slot.data(),
                     n, mode, c.st.blockModes.data(),
@@ -934,9 +915,9 @@ int QuadrantOf(const BodySetup& s, int x, int y) {
   return (x > s.xmid ? 1 : 0) + (y > s.ymid ? 2 : 0);
 }
 
-// Whether the vertex at x, y goes in a run: six springs, not on the border, and every spring
+// Whether the vertex at x, y may go in a pair: six springs, not on the border, and every spring
 // end in its own quadrant (the middle columns and rows where quadrants meet go one by one).
-bool InRun(const BodySetup& s, int x, int y) {
+bool InPair(const BodySetup& s, int x, int y) {
   const int xmax = s.grid.xmax, ymax = s.grid.ymax;
   const bool sixSprings = x + 2 <= xmax - 1 && y + 2 <= ymax - 1;
   const bool inside = (x > s.xmid || x + 2 <= s.xmid) && (y > s.ymid || y + 2 <= s.ymid);
@@ -947,14 +928,12 @@ bool InRun(const BodySetup& s, int x, int y) {
 
 // Slot of x, y in a quadrant: base + x W + y (4W + 1) or base + x W - y (4W + 1). Along a wave
 // in a quadrant the next row's vertex is four columns over (BuildWaves), one slot on. Within a
-// quadrant 4W + 1 is wider than its columns, so no two vertices share a slot.
+// quadrant 4W + 1 is wider than its columns, so no two vertices share a slot; the quadrants
+// follow one another.
 void BuildSlots(BodySetup& s) {
   const int xmax = s.grid.xmax;
   const int w = std::max(s.xmid + 1, xmax - s.xmid - 1) / 4 + 1;
   const int rowStep = 4 * w + 1;
-  // A vector reads and writes up to seven lanes past its run and its springs' ends two columns
-  // and two rows on: the gap keeps all of that inside the quadrant's own stretch of the planes.
-  const int gap = (2 * w + 2 * rowStep + 16 + 7) / 8 * 8;
   for (int skew = 0; skew < 2; ++skew) {
     const int sign = skew == 0 ? 1 : -1;
     for (int k = 0; k < 6; ++k) {
@@ -962,7 +941,7 @@ void BuildSlots(BodySetup& s) {
     }
   }
   s.slot.assign(s.vertexCount, 0);
-  int cursor = gap;
+  int cursor = 0;
   for (const Quadrant& q : QuadrantsOf(s)) {
     const int sign = q.skew == 0 ? 1 : -1;
     const int lo = q.x0 * w + std::min(sign * q.y0, sign * q.y1) * rowStep;
@@ -970,9 +949,9 @@ void BuildSlots(BodySetup& s) {
     for (int y = q.y0; y <= q.y1; ++y) {
       for (int x = q.x0; x <= q.x1; ++x) s.slot[s.vi(x, y)] = cursor + x * w + sign * y * rowStep - lo;
     }
-    cursor += hi - lo + 1 + gap;
+    cursor += hi - lo + 1;
   }
-  s.slotCount = (cursor + 7) / 8 * 8;
+  s.slotCount = cursor;
 }
 
 // The sequential sweep visits each row as its left part (b = 0.., columns xmid down to 0) then
@@ -982,8 +961,8 @@ void BuildSlots(BodySetup& s) {
 // order (row r + 1's left part waits for the first two right vertices of row r, a left vertex
 // for the one before it, and so on), and a wave's vertices touch disjoint positions. Each part
 // of the sweep (see SpringPass) is scheduled on its own. A wave's vertices in one quadrant lie
-// four columns apart a row, on consecutive slots (BuildSlots): those that InRun takes go in runs
-// of up to eight.
+// four columns apart a row, on consecutive slots (BuildSlots): those that InPair takes go two
+// by two.
 void BuildWaves(BodySetup& s) {
   const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
   const int rightLen = xmax - leftLen;
@@ -992,21 +971,21 @@ void BuildWaves(BodySetup& s) {
   const std::array<Quadrant, 4> quadrants = QuadrantsOf(s);
   s.waveOrder.clear();
   s.waveBegin.assign(1, 0);
-  s.waveRuns.clear();
-  s.waveRunBegin.assign(1, 0);
+  s.wavePairs.clear();
+  s.wavePairBegin.assign(1, 0);
   s.restSlots.assign(static_cast<size_t>(6) * s.slotCount, 0.f);
-  std::array<std::vector<int32_t>, 4> inRun;  // a wave's run vertices by quadrant
+  std::array<std::vector<int32_t>, 4> inPair;  // a wave's sweep positions for pairs by quadrant
   int waves = 0;
   for (int part = 0; part < 3; ++part) {
     s.sweepPartWaves[part] = waves;
     const int r0 = bounds[part], count = bounds[part + 1] - r0;
     const int partWaves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
     for (int t = 0; t < partWaves; ++t) {
-      for (auto& list : inRun) list.clear();
+      for (auto& list : inPair) list.clear();
       auto add = [&](int k) {
         const int i = s.sweepOrder[k], x = i % xmax, y = i / xmax;
-        if (InRun(s, x, y)) {
-          inRun[QuadrantOf(s, x, y)].push_back(i);
+        if (InPair(s, x, y)) {
+          inPair[QuadrantOf(s, x, y)].push_back(k);
         } else {
           s.waveOrder.push_back(k);
         }
@@ -1017,30 +996,24 @@ void BuildWaves(BodySetup& s) {
         if (b >= 0 && b < leftLen) add((r0 + r) * xmax + b);
         if (a >= 0 && a < rightLen) add((r0 + r) * xmax + leftLen + a);
       }
-      for (int q = 0; q < 4; ++q) {
-        std::vector<int32_t>& list = inRun[q];
-        std::sort(list.begin(), list.end(), [&](int i, int j) { return s.slot[i] < s.slot[j]; });
-        const int step = quadrants[q].skew == 0 ? xmax - 4 : -xmax - 4;
-        for (size_t l0 = 0; l0 < list.size(); l0 += 8) {
-          SweepRun run;
-          run.slot = s.slot[list[l0]];
-          run.vertex = list[l0];
-          run.step = step;
-          run.lanes = static_cast<int8_t>(std::min<size_t>(8, list.size() - l0));
-          run.skew = static_cast<int8_t>(quadrants[q].skew);
-          for (int l = 0; l < run.lanes; ++l) {
-            const int i = list[l0 + l];
-            assert(i == run.vertex + l * step && s.slot[i] == run.slot + l);
-            for (int k = 0; k < 6; ++k) {
-              s.restSlots[static_cast<size_t>(k) * s.slotCount + s.slot[i]] =
-                  s.springs[s.springFirst[i] + k].restDistance;
+      for (std::vector<int32_t>& list : inPair) {
+        const auto slotOf = [&](int k) { return s.slot[s.sweepOrder[k]]; };
+        std::sort(list.begin(), list.end(), [&](int k, int l) { return slotOf(k) < slotOf(l); });
+        if (list.size() % 2 != 0) s.waveOrder.push_back(list.back());
+        for (size_t l = 0; l + 1 < list.size(); l += 2) {
+          const int i = s.sweepOrder[list[l]], j = s.sweepOrder[list[l + 1]];
+          assert(s.slot[j] == s.slot[i] + 1);
+          for (int k = 0; k < 6; ++k) {
+            for (int v : {i, j}) {
+              s.restSlots[static_cast<size_t>(k) * s.slotCount + s.slot[v]] =
+                  s.springs[s.springFirst[v] + k].restDistance;
             }
           }
-          s.waveRuns.push_back(run);
+          s.wavePairs.push_back({s.slot[i], i, j, quadrants[QuadrantOf(s, i % xmax, i / xmax)].skew});
         }
       }
       s.waveBegin.push_back(static_cast<int32_t>(s.waveOrder.size()));
-      s.waveRunBegin.push_back(static_cast<int32_t>(s.waveRuns.size()));
+      s.wavePairBegin.push_back(static_cast<int32_t>(s.wavePairs.size()));
       ++waves;
     }
   }
@@ -1065,12 +1038,12 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   timer.Mark(Stage::Bubble);
   SwapBuffers(c);
   timer.Mark(Stage::SwapCopy);
-  const SweepPlanes sweep = PlanesOfSweep(state, setup.slotCount);
+  const SweepNodes sweep = NodesOf(state);
   VelocityPass(c, state.springMode.data(), sweep);
   timer.Mark(Stage::Velocity);
   SpringPass(c, state.springMode.data(), sweep, worker);
   const PositionPlanes planes = PlanesOf(state, setup.vertexCount);
-  CopyOutPlanes(c, sweep, planes);
+  CopyOutNodes(c, sweep, planes);
   timer.Mark(Stage::Springs);
   NormalsFromPlanes(setup, state, planes);
   timer.Mark(Stage::Normals);
