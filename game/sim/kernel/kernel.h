@@ -103,7 +103,7 @@ struct BodySetup {
   std::vector<int32_t> waveOrder;
   std::vector<int32_t> waveBegin;
   std::array<int32_t, 4> sweepPartWaves{};
-  std::vector<float> restSlots;  // 6 x slotCount: each direction's rest length at pair slots
+  std::vector<float> restSlots;  // by slot and direction (6 a slot): rest lengths at pair slots
 
   /// Grid index of column x, row y.
   int vi(int x, int y) const { return x + y * grid.xmax; }

@@ -90,40 +90,49 @@ struct FingerCtx {
   int touchIndex;
 };
 
-void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 delta) {
-  const Vec3 pos = f.read[i];
+// What the finger at fp does to vertex i besides placing it.
+enum class Press { Keep, Popped, Move };  // keeps its read position, popped a bubble, moves
+
+// The side effects of one sub-step on vertex i (pressed flag, release kick, pop); `w` is the
+// finger's weight there when it moves.
+Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos, Vec3 fp, float& w) {
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
   const float d2 = dx * dx + dy * dy;
   // Out of reach, also for a zero radius (no 0 / 0).
-  if (!(d2 <= f.r2Max)) {
-    f.write[i] = pos;
-    return;
-  }
-  const float w = Weight(d2 / f.r2Max, c.p.fingerStrength);
-  if (!(w > 0.25f)) {
-    f.write[i] = pos;
-    return;
-  }
+  if (!(d2 <= f.r2Max)) return Press::Keep;
+  w = Weight(d2 / f.r2Max, c.p.fingerStrength);
+  if (!(w > 0.25f)) return Press::Keep;
   uint8_t& flags = c.st.flags[i];
   if (f.wentUp) {
-    f.write[i] = pos;
     c.st.velocity[i].z -= f.kick;
     if (!c.stopSoundStarted) {
       c.stopSoundStarted = true;
       c.events.Push({.type = EventType::PlayStopSound, .touchIndex = f.touchIndex});
     }
-    return;
+    return Press::Keep;
   }
   if (flags & kBubbleCentre) {
     PopBubble(c, i, f.touchIndex);
-    return;
+    return Press::Popped;
   }
-  if (flags & kBubble) {
-    f.write[i] = pos;
-    return;
-  }
+  if (flags & kBubble) return Press::Keep;
   flags = c.p.isFixedDuringSwipe ? static_cast<uint8_t>(flags | kCurFixed)
                                  : static_cast<uint8_t>(flags & ~kCurFixed);
+  return Press::Move;
+}
+
+// The last sub-step on vertex i: its side effects and its new position. Every sub-step maps
+// the read buffer, so the last one places every vertex; a popped centre is left as the earlier
+// sub-steps (which copy it) or the buffer had it, `popKeeps` telling which.
+void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 delta,
+                          bool popKeeps) {
+  const Vec3 pos = f.read[i];
+  float w = 0.f;
+  switch (PressVertex(c, f, i, pos, fp, w)) {
+    case Press::Keep: f.write[i] = pos; return;
+    case Press::Popped: if (popKeeps) f.write[i] = pos; return;
+    case Press::Move: break;
+  }
 
   const int xmax = c.s.grid.xmax;
   const Vec3 R = f.read[i + 1], D = f.read[i - xmax], DL = f.read[i - xmax - 1];
@@ -284,12 +293,15 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       copyRow(y);
     }
   }
+  // Each sub-step rewrites every vertex from the read buffer, so only the last one's positions
+  // stay: the earlier ones leave only their side effects, and skip what has none.
   for (int s = 0; s < n; ++s) {
     const Vec3 fp = fps[s];
+    const bool lastStep = s + 1 == n;
     for (int y = y0; y != y1; y += dy) {
       if (!touched[y]) continue;
       if (outOfReach(y, fp.y)) {
-        copyRow(y);
+        if (lastStep) copyRow(y);
         continue;
       }
       // Blocks of the row out of reach only copy; the others go vertex by vertex, in the
@@ -299,11 +311,21 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       for (int b = b0; b != b1; b += dx) {
         const int first = 1 + b * kTouchBlock, last = std::min(first + kTouchBlock, xmax - 1);
         if (OutOfReach(rowBlocks[b], fp, f.r2Max)) {
-          std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
+          if (lastStep) {
+            std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
+          }
           continue;
         }
         const int xa = dx > 0 ? first : last - 1, xb = dx > 0 ? last : first - 1;
-        for (int x = xa; x != xb; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+        for (int x = xa; x != xb; x += dx) {
+          const int i = x + y * xmax;
+          if (lastStep) {
+            CalculateFingerTouch(c, f, i, fp, delta, n > 1);
+          } else {
+            float w;
+            PressVertex(c, f, i, f.read[i], fp, w);
+          }
+        }
       }
     }
   }
@@ -661,29 +683,48 @@ struct WideGains {
 // Where a pair's springs end and how long they rest: the slot offsets by direction and the
 // rest lengths by direction and slot.
 struct PairLayout {
-  const int32_t* offset;  // four floats a slot: 4 x BodySetup::slotOffset[skew]
-  const float* rest;      // BodySetup::restSlots
-  ptrdiff_t slotCount;
+  const ptrdiff_t* offset;  // four floats a slot: 4 x BodySetup::slotOffset[skew]
+  const float* rest;        // BodySetup::restSlots
 };
 
-// Two free vertices on consecutive slots whose springs all end on free vertices, six springs
-// each, stepped together: positions, velocities and differences in the halves of one register,
-// and each spring's other ends of both are one eight-float load and store. Every lane does the
+// Two free vertices whose springs all end on free vertices, six springs each, stepped together:
+// positions, velocities and differences in the halves of one register. Every lane does the
 // operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
 // shorter than the plain formula's bound in either half is stepped by the one-vertex code.
-// `Begin`, `Step` for each k and `End`, like `Relax`.
+// With `kAdjacent` the two are on consecutive slots of one quadrant (a `SweepPair`), so each
+// spring's two other ends are one eight-float load and store too; otherwise any two vertices of
+// a wave, their ends from their springs. `Begin`, `Step` for each k and `End`, like `Relax`.
+template <bool kAdjacent>
 struct RelaxPair {
-  int s;  // four times the first vertex's slot
+  ptrdiff_t s, t;  // four times the slots of the two vertices (t = s + 4 when adjacent)
   const Spring *sa, *sb;
-  const int32_t* off;  // four times the slot offset of each direction
-  const float* rest;   // rest lengths of direction 0 at the first slot; direction k is k x stride on
-  ptrdiff_t restStride;
+  const ptrdiff_t* off;  // adjacent: four times the slot offset of each direction
+  const float* rest;     // adjacent: the first slot's rest lengths by direction, then the second's
   F8 p, v, d;
 
+  [[gnu::always_inline]] F8 Load(const float* f, ptrdiff_t a, ptrdiff_t b) const {
+    return kAdjacent ? Load8(f + a) : Cat(Load4(f + a), Load4(f + b));
+  }
+  [[gnu::always_inline]] void Store(float* f, ptrdiff_t a, ptrdiff_t b, const F8& x) const {
+    if constexpr (kAdjacent) {
+      Store8(f + a, x);
+    } else {
+      Store4(f + a, Lo(x));
+      Store4(f + b, Hi(x));
+    }
+  }
+  // Where spring k of each ends, four floats a slot.
+  [[gnu::always_inline]] ptrdiff_t EndA(int k) const {
+    return kAdjacent ? s + off[k] : 4 * sa[k].slot;
+  }
+  [[gnu::always_inline]] ptrdiff_t EndB(int k) const {
+    return kAdjacent ? t + off[k] : 4 * sb[k].slot;
+  }
+
   [[gnu::always_inline]] void Begin(const SweepNodes& n) {
-    p = Load8(n.p + s);
-    v = Load8(n.v + s);
-    d = Load8(n.p + s + off[0]) - p;
+    p = Load(n.p, s, t);
+    v = Load(n.v, s, t);
+    d = Load(n.p, EndA(0), EndB(0)) - p;
   }
 
   [[gnu::always_inline]] void Step(int k, const SweepNodes& n, const uint8_t* mode,
@@ -694,8 +735,8 @@ struct RelaxPair {
     const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
     const F8 L2 = xy + __builtin_shufflevector(xy, xy, 2, 3, 0, 1, 6, 7, 4, 5);
     if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
-      Relax<kFree, true> a{s, sa, 6, Lo(p), Lo(v), Lo(d)};
-      Relax<kFree, true> b{s + 4, sb, 6, Hi(p), Hi(v), Hi(d)};
+      Relax<kFree, true> a{static_cast<int>(s), sa, 6, Lo(p), Lo(v), Lo(d)};
+      Relax<kFree, true> b{static_cast<int>(t), sb, 6, Hi(p), Hi(v), Hi(d)};
       a.Step(k, n, mode, c.g, c.tightness);
       b.Step(k, n, mode, c.g, c.tightness);
       p = Cat(a.p, b.p);
@@ -706,7 +747,8 @@ struct RelaxPair {
     // Both vertices have all six springs, in the grid's direction order: the same strengths.
     assert(sa[k].strength == kSpringStrength[k] && sb[k].strength == kSpringStrength[k]);
     const F8 a = c.gain[k];
-    const float ra = rest[k * restStride], rb = rest[k * restStride + 1];
+    const float ra = kAdjacent ? rest[k] : sa[k].restDistance;
+    const float rb = kAdjacent ? rest[6 + k] : sb[k].restDistance;
     const F8 B = Cat(F4{ra, ra, ra, ra}, F4{rb, rb, rb, rb}) * c.tight;
     const F8 r = (a * B) / L2;
     const F8 sL = Sqrt8(L2);
@@ -715,108 +757,112 @@ struct RelaxPair {
     const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
     const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
     const F8 corr = a4 - q4;
-    float* const pj = n.p + s + off[k];
-    float* const vj = n.v + s + off[k];
-    Store8(pj, Load8(pj) - corr);
-    Store8(vj, Load8(vj) - corr);
-    if (k + 1 < 6) d = ((Load8(n.p + s + off[k + 1]) - p) - a4) + q4;
+    const int ja = EndA(k), jb = EndB(k);
+    Store(n.p, ja, jb, Load(n.p, ja, jb) - corr);
+    Store(n.v, ja, jb, Load(n.v, ja, jb) - corr);
+    if (k + 1 < 6) d = ((Load(n.p, EndA(k + 1), EndB(k + 1)) - p) - a4) + q4;
     p += corr;
     v += corr;
   }
 
   [[gnu::always_inline]] void End(const SweepNodes& n) const {
-    Store8(n.p + s, p);
-    Store8(n.v + s, v);
+    Store(n.p, s, t, p);
+    Store(n.v, s, t, v);
   }
 };
 
-[[gnu::always_inline]] inline RelaxPair PairOf(const SweepCtx& s, const PairLayout& l,
-                                               const SweepPair& pair) {
-  RelaxPair w;
+[[gnu::always_inline]] inline RelaxPair<true> PairOf(const SweepCtx& s, const PairLayout& l,
+                                                     const SweepPair& pair) {
+  RelaxPair<true> w;
   w.s = 4 * pair.slot;
+  w.t = w.s + 4;
   w.sa = s.springs + s.springFirst[pair.a];
   w.sb = s.springs + s.springFirst[pair.b];
   w.off = l.offset + 6 * pair.skew;
-  w.rest = l.rest + pair.slot;
-  w.restStride = l.slotCount;
+  w.rest = l.rest + 6 * static_cast<ptrdiff_t>(pair.slot);
   return w;
 }
 
-// Two pairs side by side, so that their chains overlap.
-[[gnu::always_inline]] inline void RelaxTwoPairs(const SweepCtx& s, const PairLayout& l,
-                                                 const WideGains& c, const SweepPair& p0,
-                                                 const SweepPair& p1) {
+[[gnu::always_inline]] inline RelaxPair<false> PairOf(const SweepCtx& s, int a, int b) {
+  RelaxPair<false> w;
+  w.s = 4 * s.slot[a];
+  w.t = 4 * s.slot[b];
+  w.sa = s.springs + s.springFirst[a];
+  w.sb = s.springs + s.springFirst[b];
+  return w;
+}
+
+// Pairs stepped side by side, so that their chains overlap.
+template <typename... P>
+[[gnu::always_inline]] inline void RelaxPairs(const SweepCtx& s, const WideGains& c, P... pairs) {
   const SweepNodes n = s.n;
   const uint8_t* const mode = s.mode;
-  RelaxPair w = PairOf(s, l, p0), x = PairOf(s, l, p1);
-  w.Begin(n);
-  x.Begin(n);
+  (pairs.Begin(n), ...);
 #pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
-    w.Step(k, n, mode, c);
-    x.Step(k, n, mode, c);
-  }
-  w.End(n);
-  x.End(n);
+  for (int k = 0; k < 6; ++k) (pairs.Step(k, n, mode, c), ...);
+  (pairs.End(n), ...);
 }
 
-[[gnu::always_inline]] inline void RelaxOnePair(const SweepCtx& s, const PairLayout& l,
-                                                const WideGains& c, const SweepPair& p0) {
-  const SweepNodes n = s.n;
-  RelaxPair w = PairOf(s, l, p0);
-  w.Begin(n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) w.Step(k, n, s.mode, c);
-  w.End(n);
-}
-
-// Steps the pairs of one wave: those whose vertices have every spring end free two at a time,
-// the others vertex by vertex. A wave's vertices touch disjoint positions, so their order is
-// free, and consecutive calls do not wait on each other.
+// Steps the vertices of one wave: the pairs whose vertices have every spring end free two at a
+// time, the other vertices with six springs and all ends free two by two as they come, the rest
+// one by one. A wave's vertices touch disjoint positions, so their order is free, and
+// consecutive calls do not wait on each other.
 class Wave {
  public:
   Wave(const SweepCtx& s, const PairLayout& l) : s_(s), l_(l), gains_(s.g, s.tight) {}
-  void Add(const SweepPair& pair) {
+  void AddPair(const SweepPair& pair) {
     if ((s_.block[pair.a] | s_.block[pair.b]) != 0) {
       RelaxVertex(s_, pair.a);
       RelaxVertex(s_, pair.b);
       return;
     }
-    if (held_) {
-      RelaxTwoPairs(s_, l_, gains_, *held_, pair);
-      held_ = nullptr;
+    if (heldPair_) {
+      RelaxPairs(s_, gains_, PairOf(s_, l_, *heldPair_), PairOf(s_, l_, pair));
+      heldPair_ = nullptr;
     } else {
-      held_ = &pair;
+      heldPair_ = &pair;
+    }
+  }
+  void AddVertex(int i) {
+    if (s_.springCount[i] != 6 || s_.block[i] != 0) {
+      RelaxVertex(s_, i);
+    } else if (held_ >= 0) {
+      RelaxPairs(s_, gains_, PairOf(s_, held_, i));
+      held_ = -1;
+    } else {
+      held_ = i;
     }
   }
   void Flush() {
-    if (held_) RelaxOnePair(s_, l_, gains_, *held_);
-    held_ = nullptr;
+    if (heldPair_) RelaxPairs(s_, gains_, PairOf(s_, l_, *heldPair_));
+    if (held_ >= 0) RelaxVertex(s_, held_);
+    heldPair_ = nullptr;
+    held_ = -1;
   }
 
  private:
   const SweepCtx& s_;
   const PairLayout& l_;
   const WideGains gains_;
-  const SweepPair* held_ = nullptr;
+  const SweepPair* heldPair_ = nullptr;
+  int held_ = -1;
 };
 
-// Steps the waves [w0, w1) of the schedule: each wave's pairs, then its other sweep positions
-// one by one.
+// Steps the waves [w0, w1) of the schedule: each wave's pairs, then its other sweep positions.
 SLIME_KERNEL_CLONES void SweepWaves(const SweepCtx& sw, const BodySetup& s, int w0, int w1) {
   const int32_t* const order = s.waveOrder.data();
   const int32_t* const begin = s.waveBegin.data();
   const SweepPair* const pairs = s.wavePairs.data();
   const int32_t* const pairBegin = s.wavePairBegin.data();
   const int32_t* const sweepOrder = s.sweepOrder.data();
-  int32_t offset[12];
+  ptrdiff_t offset[12];
   for (int k = 0; k < 12; ++k) offset[k] = 4 * s.slotOffset[k / 6][k % 6];
-  const PairLayout layout{offset, s.restSlots.data(), s.slotCount};
+  const PairLayout layout{offset, s.restSlots.data()};
   Wave wave(sw, layout);
   for (int w = w0; w < w1; ++w) {
-    for (int q = pairBegin[w]; q < pairBegin[w + 1]; ++q) wave.Add(pairs[q]);
+    for (int q = pairBegin[w]; q < pairBegin[w + 1]; ++q) wave.AddPair(pairs[q]);
+    for (int q = begin[w]; q < begin[w + 1]; ++q) wave.AddVertex(sweepOrder[order[q]]);
     wave.Flush();
-    for (int q = begin[w]; q < begin[w + 1]; ++q) RelaxVertex(sw, sweepOrder[order[q]]);
   }
 }
 
@@ -1005,7 +1051,7 @@ void BuildWaves(BodySetup& s) {
           assert(s.slot[j] == s.slot[i] + 1);
           for (int k = 0; k < 6; ++k) {
             for (int v : {i, j}) {
-              s.restSlots[static_cast<size_t>(k) * s.slotCount + s.slot[v]] =
+              s.restSlots[static_cast<size_t>(s.slot[v]) * 6 + k] =
                   s.springs[s.springFirst[v] + k].restDistance;
             }
           }

@@ -432,9 +432,9 @@ void ReferenceSprings(const sim::BodySetup& s, std::vector<Vec3>& p, std::vector
 
 // The sweep runs in waves; it keeps the sequential result when every position sees the
 // vertices that touch it (the vertex itself and its springs' ends) in sweep order, each in its
-// own wave, and every sweep position is stepped once, in its part of the sweep. A run's lanes
-// are consecutive slots whose springs' ends lie one slot offset away, and no two vertices share
-// a slot.
+// own wave, and every sweep position is stepped once, in its part of the sweep. A pair's two
+// vertices are on consecutive slots and their springs' ends one slot offset away, and no two
+// vertices share a slot.
 TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
   for (const sim::GridDef grid :
        {sim::GridDef{3, 3, 2.f, 2.f}, sim::GridDef{4, 5, 2.f, 3.f}, sim::GridDef{9, 7, 3.f, 3.f},
@@ -446,7 +446,7 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
     const auto& part = s.sweepPartWaves;
     ASSERT_EQ(part[0], 0);
     ASSERT_EQ(part[3] + 1, static_cast<int>(s.waveBegin.size()));
-    ASSERT_EQ(s.waveBegin.size(), s.waveRunBegin.size());
+    ASSERT_EQ(s.waveBegin.size(), s.wavePairBegin.size());
     std::vector<int> posOf(n), slotUser(s.slotCount, -1);
     for (int pos = 0; pos < n; ++pos) posOf[s.sweepOrder[pos]] = pos;
     for (int i = 0; i < n; ++i) {
@@ -457,25 +457,24 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
     }
     const int partRows[4] = {0, std::min(2, s.ymid + 1), s.ymid + 1, grid.ymax};
     std::vector<int> waveOf(n, -1);
-    int inRuns = 0;
+    int inPairs = 0;
     for (int w = 0; w + 1 < static_cast<int>(s.waveBegin.size()); ++w) {
       const int p = static_cast<int>(std::upper_bound(part.begin(), part.end(), w) - part.begin()) - 1;
       std::vector<int> positions;
       for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) positions.push_back(s.waveOrder[q]);
-      for (int r = s.waveRunBegin[w]; r < s.waveRunBegin[w + 1]; ++r) {
-        const sim::SweepRun& run = s.waveRuns[r];
-        ASSERT_GE(run.lanes, 1);
-        ASSERT_LE(run.lanes, 8);
-        for (int l = 0; l < run.lanes; ++l) {
-          const int i = run.vertex + l * run.step;
-          ASSERT_EQ(s.slot[i], run.slot + l);
+      for (int q = s.wavePairBegin[w]; q < s.wavePairBegin[w + 1]; ++q) {
+        const sim::SweepPair& pair = s.wavePairs[q];
+        ASSERT_EQ(s.slot[pair.a], pair.slot);
+        ASSERT_EQ(s.slot[pair.b], pair.slot + 1);
+        for (int l = 0; l < 2; ++l) {
+          const int i = l == 0 ? pair.a : pair.b;
           const auto springs = s.SpringsOf(i);
           ASSERT_EQ(springs.size(), 6u);
           for (int c = 0; c < 6; ++c) {
-            EXPECT_EQ(springs[c].slot, run.slot + l + s.slotOffset[run.skew][c]);
+            EXPECT_EQ(springs[c].slot, pair.slot + l + s.slotOffset[pair.skew][c]);
           }
           positions.push_back(posOf[i]);
-          ++inRuns;
+          ++inPairs;
         }
       }
       for (int pos : positions) {
@@ -485,7 +484,9 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
         ASSERT_LT(pos / grid.xmax, partRows[p + 1]);
       }
     }
-    if (grid.xmax >= 40) EXPECT_GT(inRuns, n * 3 / 4);  // most of a large grid goes in runs
+    if (grid.xmax >= 40) {
+      EXPECT_GT(inPairs, n * 2 / 3);  // most of a large grid goes in pairs
+    }
     std::vector<int> lastPos(n, -1), lastWave(n, -1);
     for (int pos = 0; pos < n; ++pos) {
       ASSERT_NE(waveOf[pos], -1) << "never stepped";
@@ -709,6 +710,27 @@ TEST(Bubbles, StickyLifecycleAndPop) {
     b.StepWith();
     EXPECT_FALSE(b.Flags(10, 20) & sim::kCurFixed);  // free again the next frame
   }
+}
+
+// Only the last sub-step of a touch places the vertices; a centre that it pops keeps its place
+// (the earlier sub-steps copied it), and pops once.
+TEST(Bubbles, CentrePoppedByTheLastSubStepKeepsItsPlace) {
+  FpTraps traps;
+  Bubbles b(true);
+  b.Form(20, 40);
+  b.k.SetParams({.stretchFactor = 0.f, .isStickyBubble = true, .bubbleFrequency = 0.f});
+  b.StepWith();
+  // Moved since the frame before, so the other buffer holds an older place.
+  sim::BodyState& st = b.k.mutableState();
+  st.pos[st.write][b.vi(20, 40)].x += 0.05f;
+  const Vec3 centre = b.k.state().newPos()[b.vi(20, 40)];
+  // Five sub-steps 1.2 apart; only the last, at 0.8 of the way, reaches the centre.
+  b.StepWith({MakeTouch(centre - Vec3{4.8f, 0, 0}, centre + Vec3{1.2f, 0, 0})});
+  EXPECT_EQ(b.k.state().newPos()[b.vi(20, 40)], centre);
+  int pops = 0;
+  for (const sim::Event& e : b.k.events().List()) pops += e.type == EventType::BubblePopped;
+  EXPECT_EQ(pops, 1);
+  EXPECT_FALSE(b.Flags(20, 40) & sim::kBubbleCentre);
 }
 
 TEST(Bubbles, NonStickyShapeAndNoFlags) {
