@@ -133,18 +133,18 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
   s.springs.reserve(static_cast<size_t>(6) * n);
   s.springFirst.assign(n, 0);
   s.springCount.assign(n, 0);
-  BuildSlots(s);
+  static constexpr int kOffsets[6][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 2}};
   for (int y : rows) {
     for (int x : cols) {
       const int i = x + y * xmax;
       s.sweepOrder.push_back(i);
       s.springFirst[i] = static_cast<int32_t>(s.springs.size());
       for (int k = 0; k < 6; ++k) {
-        const int x2 = x + kSpringOffsets[k][0], y2 = y + kSpringOffsets[k][1];
+        const int x2 = x + kOffsets[k][0], y2 = y + kOffsets[k][1];
         if (x2 < 0 || y2 < 0 || x2 >= xmax || y2 >= ymax) continue;
         const int j = x2 + y2 * xmax;
         s.springs.push_back({j, (s.origPos[j] - s.origPos[i]).magnitude(), kSpringStrength[k],
-                             s.slot[j]});
+                             static_cast<int32_t>(j * sizeof(SweepNode))});
         ++s.springCount[i];
       }
       s.sweepBegin.push_back(static_cast<int32_t>(s.springs.size()));
@@ -164,8 +164,7 @@ void ResetState(const BodySetup& s, BodyState& st) {
   st.normals.assign(n, Vec3{0, 0, -1});
   st.uvs = s.restUvs;
   st.springMode.assign(n, 0);
-  st.sweepPos.assign(s.slotCount, SweepVec{});
-  st.sweepVel.assign(s.slotCount, SweepVec{});
+  st.sweepNodes.assign(n, SweepNode{});
   st.blockModes.assign(n, 0);
   st.normalScratch.assign(static_cast<size_t>(3) * n, 0.f);
   st.rowMinY.assign(s.grid.ymax, 0.f);

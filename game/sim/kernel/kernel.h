@@ -62,14 +62,7 @@ struct Spring {
   int32_t j = 0;             // vertex at the other end
   float restDistance = 0.f;  // 3D rest length, body units
   float strength = 1.f;      // 1 or 0.7
-  int32_t slot = 0;          // j's slot in the sweep's planes (BodySetup::slot)
-};
-
-/// Two vertices of one wave on consecutive slots, which the sweep steps in one register.
-struct SweepPair {
-  int32_t slot = 0;      // slot of `a`; `b` is at slot + 1
-  int32_t a = 0, b = 0;  // the vertices
-  int32_t skew = 0;      // which of `BodySetup::slotOffset` their springs' other ends are at
+  int32_t node = 0;          // byte offset of j's node in the sweep's nodes (j x its size)
 };
 
 /// Everything fixed for a body between two rebuilds.
@@ -86,24 +79,14 @@ struct BodySetup {
   std::vector<Spring> springs;       // active springs, in sweep order, each vertex's in list order
   std::vector<int32_t> springFirst;  // by vertex: index of its first spring in `springs`
   std::vector<uint8_t> springCount;  // by vertex: how many springs start there (0..6)
-  // The sweep's nodes (BuildSlots): each vertex has a slot. A quadrant's vertices sit on a
-  // skewed grid, slot = base + x W + y (4W + 1) in the lower left and upper right quadrants and
-  // base + x W - y (4W + 1) in the other two, so the vertices of one wave in one quadrant have
-  // consecutive slots and each spring direction is one slot offset.
-  std::vector<int32_t> slot;                             // by vertex
-  int32_t slotCount = 0;                                 // slots in all
-  std::array<std::array<int32_t, 6>, 2> slotOffset{};    // by skew and spring direction
   // The sweep in waves of sweep positions that touch disjoint positions (BuildWaves): wave w is
-  // the pairs wavePairs[wavePairBegin[w], wavePairBegin[w + 1]) and the sweep positions
-  // waveOrder[waveBegin[w], waveBegin[w + 1]) stepped one by one. Waves [sweepPartWaves[p],
-  // sweepPartWaves[p + 1]) sweep part p: the lower half's first two rows, the rest of the lower
-  // half, the upper half.
-  std::vector<SweepPair> wavePairs;
-  std::vector<int32_t> wavePairBegin;
+  // waveOrder[waveBegin[w], waveBegin[w + 1]), its vertices with six springs first (waveSix[w]
+  // of them). Waves [sweepPartWaves[p], sweepPartWaves[p + 1]) sweep part p: the lower half's
+  // first two rows, the rest of the lower half, the upper half.
   std::vector<int32_t> waveOrder;
   std::vector<int32_t> waveBegin;
+  std::vector<int32_t> waveSix;
   std::array<int32_t, 4> sweepPartWaves{};
-  std::vector<float> restSlots;  // by slot and direction (6 a slot): rest lengths at pair slots
 
   /// Grid index of column x, row y.
   int vi(int x, int y) const { return x + y * grid.xmax; }
@@ -127,10 +110,11 @@ struct TouchBlock {
   float minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
-/// A vertex as the spring sweep holds it, by slot: position or velocity padded to four lanes
-/// (the fourth stays 0), so each is one vector load and store, and two slots one register.
-struct alignas(16) SweepVec {
-  float c[4];
+/// A vertex as the spring sweep holds it: position and velocity padded to four lanes (the fourth
+/// stays 0), so each is one vector load and store.
+struct alignas(16) SweepNode {
+  float p[4];
+  float v[4];
 };
 /// What moves: contiguous arrays, replaced at every rebuild.
 struct BodyState {
@@ -142,7 +126,7 @@ struct BodyState {
   std::vector<Vec3> normals;                   // per-vertex normals, facing -z
   std::vector<Vec2> uvs;                       // texture coordinates the mesh shows
   std::vector<uint8_t> springMode;             // scratch of the spring pass, sized by rebuilds
-  std::vector<SweepVec> sweepPos, sweepVel;     // scratch of the spring pass, by slot
+  std::vector<SweepNode> sweepNodes;           // scratch of the spring pass, sized by rebuilds
   std::vector<uint8_t> blockModes;             // scratch of the spring pass, sized by rebuilds
   std::vector<float> normalScratch;            // scratch of the normal pass, 3 x vertexCount
   std::vector<float> rowMinY, rowMaxY;         // scratch of the touch pass, per row

@@ -40,13 +40,6 @@ template <typename F8>
 /// columns or rows away), the order in which its springs are listed.
 inline constexpr float kSpringStrength[6] = {1.f, 1.f, 1.f, 0.7f, 0.7f, 0.7f};
 
-/// Spring directions of a vertex as column and row steps, the order in which its springs are
-/// listed.
-inline constexpr int kSpringOffsets[6][2] = {{1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 2}};
-
-/// Gives every vertex its slot in the sweep's planes (`BodySetup::slot` and the rest).
-void BuildSlots(BodySetup& setup);
-
 /// Fills the wave schedule of the spring sweep (`BodySetup::waveOrder` and the rest) from the
 /// sweep order and spring lists.
 void BuildWaves(BodySetup& setup);

@@ -95,7 +95,7 @@ enum class Press { Keep, Popped, Move };  // keeps its read position, popped a b
 
 // The side effects of one sub-step on vertex i (pressed flag, release kick, pop); `w` is the
 // finger's weight there when it moves.
-Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos, Vec3 fp, float& w) {
+[[gnu::always_inline]] inline Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos, Vec3 fp, float& w) {
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
   const float d2 = dx * dx + dy * dy;
   // Out of reach, also for a zero radius (no 0 / 0).
@@ -405,27 +405,10 @@ using F4 = float __attribute__((vector_size(16)));
 
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
-// The sweep's nodes of a body state, by slot: x, y, z and a zero lane each.
-struct SweepNodes {
-  float* p;  // positions, four floats a slot
-  float* v;  // velocities, four floats a slot
-};
-
-SweepNodes NodesOf(BodyState& st) {
-  return {st.sweepPos.data()->c, st.sweepVel.data()->c};
-}
-
-// Loads and stores of floats as vectors, at any float's alignment. Typed as floats (not bytes),
-// so the compiler knows they leave the sweep's integer tables alone.
-using F4u = float __attribute__((vector_size(16), aligned(4)));
-
-[[gnu::always_inline]] inline F4 Load4(const float* f) { return *reinterpret_cast<const F4u*>(f); }
-[[gnu::always_inline]] inline void Store4(float* f, F4 x) { *reinterpret_cast<F4u*>(f) = x; }
-
 // One branch-free pass: a fixed vertex keeps its position bit for bit and gets a zero velocity;
 // the speeds are summed in index order, so the total keeps its bits. The results go to the
-// sweep's nodes; `CopyOutNodes` writes them back after the sweep.
-void VelocityPass(StepCtx& c, uint8_t* mode, const SweepNodes& n) {
+// sweep's padded nodes; `CopyOutNodes` writes them back after the sweep.
+void VelocityPass(StepCtx& c, uint8_t* mode, SweepNode* nodes) {
   const Params& p = c.p;
   const float decay =
       c.st.currentPhysicsSpeed > p.physicsSpeed * 1.1f ? 0.3f : p.velocityDecay;
@@ -436,7 +419,6 @@ void VelocityPass(StepCtx& c, uint8_t* mode, const SweepNodes& n) {
   const Vec3* v = c.st.velocity.data();
   const uint8_t* fixed = c.s.isFixed.data();
   const uint8_t* f = c.st.flags.data();
-  const int32_t* slot = c.s.slot.data();
   float total = 0.f;
   for (int i = 0; i < c.s.vertexCount; ++i) {
     const Vec3 vi = v[i];
@@ -445,9 +427,11 @@ void VelocityPass(StepCtx& c, uint8_t* mode, const SweepNodes& n) {
     const Vec3 nv = vi * keep;
     const Vec3 wi = w[i];
     const Vec3 moved = wi + nv;
-    const int s = 4 * slot[i];
-    Store4(n.v + s, isFixedNow ? F4{0.f, 0.f, 0.f, 0.f} : F4{nv.x, nv.y, nv.z, 0.f});
-    Store4(n.p + s, isFixedNow ? F4{wi.x, wi.y, wi.z, 0.f} : F4{moved.x, moved.y, moved.z, 0.f});
+    SweepNode& n = nodes[i];
+    n.v[0] = isFixedNow ? 0.f : nv.x, n.v[1] = isFixedNow ? 0.f : nv.y;
+    n.v[2] = isFixedNow ? 0.f : nv.z;
+    n.p[0] = isFixedNow ? wi.x : moved.x, n.p[1] = isFixedNow ? wi.y : moved.y;
+    n.p[2] = isFixedNow ? wi.z : moved.z;
     const uint8_t fixedMode = (f[i] & kBubble) ? uint8_t{kSlides} : uint8_t{kStuck};
     mode[i] = isFixedNow ? fixedMode : uint8_t{kFree};
   }
@@ -456,48 +440,66 @@ void VelocityPass(StepCtx& c, uint8_t* mode, const SweepNodes& n) {
 
 // Positions and velocities back from the sweep's nodes; the positions also into the planes
 // that the normal pass reads.
-void CopyOutNodes(StepCtx& c, const SweepNodes& n, const PositionPlanes& planes) {
+void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& planes) {
   static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
   float* const w = reinterpret_cast<float*>(c.st.pos[c.st.write].data());
   float* const v = reinterpret_cast<float*>(c.st.velocity.data());
-  const int32_t* slot = c.s.slot.data();
-  const int count = c.s.vertexCount;
-  // Four vertices at a time. Each one four-float store in index order: its fourth lane lands on
+  const int n = c.s.vertexCount;
+  auto load = [](const float* f) {
+    F4 r;
+    std::memcpy(&r, f, sizeof r);
+    return r;
+  };
+  auto store = [](float* f, F4 x) { std::memcpy(f, &x, sizeof x); };
+  // Four nodes at a time. Each one four-float store in index order: its fourth lane lands on
   // the next vertex's x, which the next store overwrites. The planes by a four by four turn.
   int i = 0;
-  for (; i + 4 < count; i += 4) {
-    const int s0 = 4 * slot[i], s1 = 4 * slot[i + 1], s2 = 4 * slot[i + 2], s3 = 4 * slot[i + 3];
-    const F4 p0 = Load4(n.p + s0), p1 = Load4(n.p + s1);
-    const F4 p2 = Load4(n.p + s2), p3 = Load4(n.p + s3);
-    Store4(w + 3 * i, p0);
-    Store4(w + 3 * i + 3, p1);
-    Store4(w + 3 * i + 6, p2);
-    Store4(w + 3 * i + 9, p3);
-    Store4(v + 3 * i, Load4(n.v + s0));
-    Store4(v + 3 * i + 3, Load4(n.v + s1));
-    Store4(v + 3 * i + 6, Load4(n.v + s2));
-    Store4(v + 3 * i + 9, Load4(n.v + s3));
+  for (; i + 4 < n; i += 4) {
+    const F4 p0 = load(nodes[i].p), p1 = load(nodes[i + 1].p);
+    const F4 p2 = load(nodes[i + 2].p), p3 = load(nodes[i + 3].p);
+    store(w + 3 * i, p0);
+    store(w + 3 * i + 3, p1);
+    store(w + 3 * i + 6, p2);
+    store(w + 3 * i + 9, p3);
+    store(v + 3 * i, load(nodes[i].v));
+    store(v + 3 * i + 3, load(nodes[i + 1].v));
+    store(v + 3 * i + 6, load(nodes[i + 2].v));
+    store(v + 3 * i + 9, load(nodes[i + 3].v));
     const F4 xy01 = __builtin_shufflevector(p0, p1, 0, 4, 1, 5);
     const F4 xy23 = __builtin_shufflevector(p2, p3, 0, 4, 1, 5);
     const F4 z01 = __builtin_shufflevector(p0, p1, 2, 6, 2, 6);
     const F4 z23 = __builtin_shufflevector(p2, p3, 2, 6, 2, 6);
-    Store4(planes.x + i, __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5));
-    Store4(planes.y + i, __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7));
-    Store4(planes.z + i, __builtin_shufflevector(z01, z23, 0, 1, 4, 5));
+    store(planes.x + i, __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5));
+    store(planes.y + i, __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7));
+    store(planes.z + i, __builtin_shufflevector(z01, z23, 0, 1, 4, 5));
   }
-  for (; i < count; ++i) {
-    const float* p = n.p + 4 * slot[i];
-    std::memcpy(w + 3 * i, p, 3 * sizeof(float));
-    std::memcpy(v + 3 * i, n.v + 4 * slot[i], 3 * sizeof(float));
-    planes.x[i] = p[0], planes.y[i] = p[1], planes.z[i] = p[2];
+  for (; i < n; ++i) {
+    const SweepNode& node = nodes[i];
+    std::memcpy(w + 3 * i, node.p, 3 * sizeof(float));
+    std::memcpy(v + 3 * i, node.v, 3 * sizeof(float));
+    planes.x[i] = node.p[0], planes.y[i] = node.p[1], planes.z[i] = node.p[2];
   }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Stage: the centre-out spring sweep.
 
-// Below this squared length a spring takes the plain formula, so 1 / L^2 cannot overflow.
-constexpr float kSmallL2 = 1e-20f;
+
+[[gnu::always_inline]] inline F4 Load4(const float* f) {
+  F4 r;
+  std::memcpy(&r, f, sizeof r);
+  return r;
+}
+
+[[gnu::always_inline]] inline void Store4(float* f, F4 x) { std::memcpy(f, &x, sizeof x); }
+
+// The node of a spring's other end, by its byte offset (no scaling of the index per use).
+[[gnu::always_inline]] inline SweepNode& NodeOf(SweepNode* n, const Spring& sp) {
+  return *reinterpret_cast<SweepNode*>(reinterpret_cast<char*>(n) + sp.node);
+}
+[[gnu::always_inline]] inline const SweepNode& NodeOf(const SweepNode* n, const Spring& sp) {
+  return *reinterpret_cast<const SweepNode*>(reinterpret_cast<const char*>(n) + sp.node);
+}
 
 // x, y from `a`, z and the pad from `b`.
 [[gnu::always_inline]] inline F4 KeepZ(F4 a, F4 b) { return F4{a[0], a[1], b[2], b[3]}; }
@@ -508,20 +510,21 @@ constexpr float kSmallL2 = 1e-20f;
 // neighbours' modes are known to be free and are not read.
 template <int M, bool kAllFree = false>
 struct Relax {
-  int s;  // four times the vertex's slot: its floats in the nodes
+  int i;
   const Spring* sp;
   int count;
   F4 p, v, d;
 
-  [[gnu::always_inline]] void Begin(const SweepNodes& n) {
-    p = Load4(n.p + s);
-    v = Load4(n.v + s);
-    d = Load4(n.p + 4 * sp[0].slot) - p;
+  [[gnu::always_inline]] void Begin(const SweepNode* n) {
+    p = Load4(n[i].p);
+    v = Load4(n[i].v);
+    d = Load4(NodeOf(n, sp[0]).p) - p;
   }
 
-  [[gnu::always_inline]] void Step(int k, const SweepNodes& n, const uint8_t* mode, float g,
-                                   float tight) {
-    const int j = sp[k].j, sj = 4 * sp[k].slot;
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, float g, float tight) {
+    // Below this squared length the plain formula is used, so 1 / L^2 cannot overflow.
+    constexpr float kSmallL2 = 1e-20f;
+    const int j = sp[k].j;
     const uint8_t mj = kAllFree ? uint8_t{kFree} : mode[j];
     F4 a4 = {0, 0, 0, 0};  // d x a
     F4 q4 = {0, 0, 0, 0};  // d x a x rest / L, taken off d x a
@@ -545,17 +548,18 @@ struct Relax {
       }
     }
     const F4 corr = a4 - q4;  // the correction d
+    SweepNode& nj = NodeOf(n, sp[k]);
     if (mj == kFree) {
-      Store4(n.p + sj, Load4(n.p + sj) - corr);
-      Store4(n.v + sj, Load4(n.v + sj) - corr);
+      Store4(nj.p, Load4(nj.p) - corr);
+      Store4(nj.v, Load4(nj.v) - corr);
     } else if (mj == kSlides) {
-      const F4 pj = Load4(n.p + sj);
-      Store4(n.p + sj, KeepZ(pj - corr, pj));
+      const F4 pj = Load4(nj.p);
+      Store4(nj.p, KeepZ(pj - corr, pj));
     }
     if (k + 1 < count) {
       // The next difference from the previous one: (p_next - p_i) - d, with the terms grouped
       // so that only one addition waits for the square root.
-      const F4 e = Load4(n.p + 4 * sp[k + 1].slot) - p;
+      const F4 e = Load4(NodeOf(n, sp[k + 1]).p) - p;
       if constexpr (M == kFree) {
         d = (e - a4) + q4;
       } else if constexpr (M == kSlides) {
@@ -572,22 +576,21 @@ struct Relax {
     }
   }
 
-  [[gnu::always_inline]] void End(const SweepNodes& n) const {
+  [[gnu::always_inline]] void End(SweepNode* n) const {
     if constexpr (M == kFree) {
-      Store4(n.p + s, p);
-      Store4(n.v + s, v);
+      Store4(n[i].p, p);
+      Store4(n[i].v, v);
     } else if constexpr (M == kSlides) {
-      Store4(n.p + s, p);  // z as it was
+      Store4(n[i].p, p);  // z as it was
     }
   }
 };
 
 struct SweepCtx {
   const Spring* springs;
-  const int32_t* springFirst;  // by vertex
-  const uint8_t* springCount;  // by vertex
-  const int32_t* slot;         // by vertex
-  SweepNodes n;
+  const int32_t* order;
+  const int32_t* begin;
+  SweepNode* n;
   const uint8_t* mode;
   const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
   float g, tight;
@@ -624,21 +627,22 @@ void BlockModes(const uint8_t* mode, uint8_t* block, int n, int xmax) {
 template <int M, bool kAllFree = false>
 [[gnu::always_inline]] inline void RelaxOne(const SweepCtx& s, int i, const Spring* sp, int count) {
   // Locals: the node stores may alias the context's floats, which would reload them each spring.
-  const SweepNodes n = s.n;
+  SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
   const float g = s.g, tight = s.tight;
-  Relax<M, kAllFree> r{4 * s.slot[i], sp, count, {}, {}, {}};
+  Relax<M, kAllFree> r{i, sp, count, {}, {}, {}};
   r.Begin(n);
 #pragma GCC unroll 6
   for (int k = 0; k < count; ++k) r.Step(k, n, mode, g, tight);
   r.End(n);
 }
 
-// Vertex i alone.
-void RelaxVertex(const SweepCtx& s, int i) {
-  const int count = s.springCount[i];
+// Sweep position k alone.
+void RelaxAt(const SweepCtx& s, int k) {
+  const int i = s.order[k];
+  const int count = s.begin[k + 1] - s.begin[k];
   if (count == 0) return;
-  const Spring* sp = s.springs + s.springFirst[i];
+  const Spring* sp = s.springs + s.begin[k];
   if (count == 6 && s.block[i] == 0) {
     RelaxOne<kFree, true>(s, i, sp, 6);
     return;
@@ -652,18 +656,22 @@ void RelaxVertex(const SweepCtx& s, int i) {
   }
 }
 
-// Two vertices in one eight-lane register: the first in lanes 0-3, the second in lanes 4-7.
+// Two vertices in one eight-lane register: a in lanes 0-3, b in lanes 4-7.
 using F8 = float __attribute__((vector_size(32)));
-using I8 = int32_t __attribute__((vector_size(32)));
 
 [[gnu::always_inline]] inline F8 Cat(F4 a, F4 b) {
   return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 [[gnu::always_inline]] inline F4 Lo(const F8& x) { return __builtin_shufflevector(x, x, 0, 1, 2, 3); }
 [[gnu::always_inline]] inline F4 Hi(const F8& x) { return __builtin_shufflevector(x, x, 4, 5, 6, 7); }
-using F8u = float __attribute__((vector_size(32), aligned(4)));
-[[gnu::always_inline]] inline F8 Load8(const float* f) { return *reinterpret_cast<const F8u*>(f); }
-[[gnu::always_inline]] inline void Store8(float* f, const F8& x) { *reinterpret_cast<F8u*>(f) = x; }
+[[gnu::always_inline]] inline F8 Load8(const float* a, const float* b) {
+  return Cat(Load4(a), Load4(b));
+}
+[[gnu::always_inline]] inline void Store8(float* a, float* b, const F8& x) {
+  std::memcpy(a, &x, sizeof(F4));
+  std::memcpy(b, reinterpret_cast<const char*>(&x) + sizeof(F4), sizeof(F4));  // one extract
+}
+using I8 = int32_t __attribute__((vector_size(32)));
 
 // The wide code's constants of a sweep: each direction's gain and the tightness in every lane.
 struct WideGains {
@@ -680,63 +688,32 @@ struct WideGains {
   }
 };
 
-// Where a pair's springs end and how long they rest: the slot offsets by direction and the
-// rest lengths by direction and slot.
-struct PairLayout {
-  const ptrdiff_t* offset;  // four floats a slot: 4 x BodySetup::slotOffset[skew]
-  const float* rest;        // BodySetup::restSlots
-};
-
 // Two free vertices whose springs all end on free vertices, six springs each, stepped together:
 // positions, velocities and differences in the halves of one register. Every lane does the
 // operations of `Relax<kFree, true>::Step`, so each half gives that chain's bits. A spring
 // shorter than the plain formula's bound in either half is stepped by the one-vertex code.
-// With `kAdjacent` the two are on consecutive slots of one quadrant (a `SweepPair`), so each
-// spring's two other ends are one eight-float load and store too; otherwise any two vertices of
-// a wave, their ends from their springs. `Begin`, `Step` for each k and `End`, like `Relax`.
-template <bool kAdjacent>
-struct RelaxPair {
-  ptrdiff_t s, t;  // four times the slots of the two vertices (t = s + 4 when adjacent)
+// `Begin`, `Step` for each k and `End`, like `Relax`.
+struct RelaxWide {
+  int ia, ib;
   const Spring *sa, *sb;
-  const ptrdiff_t* off;  // adjacent: four times the slot offset of each direction
-  const float* rest;     // adjacent: the first slot's rest lengths by direction, then the second's
   F8 p, v, d;
 
-  [[gnu::always_inline]] F8 Load(const float* f, ptrdiff_t a, ptrdiff_t b) const {
-    return kAdjacent ? Load8(f + a) : Cat(Load4(f + a), Load4(f + b));
-  }
-  [[gnu::always_inline]] void Store(float* f, ptrdiff_t a, ptrdiff_t b, const F8& x) const {
-    if constexpr (kAdjacent) {
-      Store8(f + a, x);
-    } else {
-      Store4(f + a, Lo(x));
-      Store4(f + b, Hi(x));
-    }
-  }
-  // Where spring k of each ends, four floats a slot.
-  [[gnu::always_inline]] ptrdiff_t EndA(int k) const {
-    return kAdjacent ? s + off[k] : 4 * sa[k].slot;
-  }
-  [[gnu::always_inline]] ptrdiff_t EndB(int k) const {
-    return kAdjacent ? t + off[k] : 4 * sb[k].slot;
+  [[gnu::always_inline]] void Begin(const SweepNode* n) {
+    p = Load8(n[ia].p, n[ib].p);
+    v = Load8(n[ia].v, n[ib].v);
+    d = Load8(NodeOf(n, sa[0]).p, NodeOf(n, sb[0]).p) - p;
   }
 
-  [[gnu::always_inline]] void Begin(const SweepNodes& n) {
-    p = Load(n.p, s, t);
-    v = Load(n.v, s, t);
-    d = Load(n.p, EndA(0), EndB(0)) - p;
-  }
-
-  [[gnu::always_inline]] void Step(int k, const SweepNodes& n, const uint8_t* mode,
-                                   const WideGains& c) {
+  [[gnu::always_inline]] void Step(int k, SweepNode* n, const uint8_t* mode, const WideGains& c) {
+    constexpr float kSmallL2 = 1e-20f;  // as in Relax::Step
     const F8 sq = d * d;
     // (x + y) + z of each half, in every lane of that half: the pad lane's square is +0, so
     // z + 0 is z, and each lane adds the same two sums (addition commutes exactly).
     const F8 xy = sq + __builtin_shufflevector(sq, sq, 1, 0, 3, 2, 5, 4, 7, 6);
     const F8 L2 = xy + __builtin_shufflevector(xy, xy, 2, 3, 0, 1, 6, 7, 4, 5);
     if (!(L2[0] > kSmallL2) || !(L2[4] > kSmallL2)) [[unlikely]] {
-      Relax<kFree, true> a{static_cast<int>(s), sa, 6, Lo(p), Lo(v), Lo(d)};
-      Relax<kFree, true> b{static_cast<int>(t), sb, 6, Hi(p), Hi(v), Hi(d)};
+      Relax<kFree, true> a{ia, sa, 6, Lo(p), Lo(v), Lo(d)};
+      Relax<kFree, true> b{ib, sb, 6, Hi(p), Hi(v), Hi(d)};
       a.Step(k, n, mode, c.g, c.tightness);
       b.Step(k, n, mode, c.g, c.tightness);
       p = Cat(a.p, b.p);
@@ -747,9 +724,8 @@ struct RelaxPair {
     // Both vertices have all six springs, in the grid's direction order: the same strengths.
     assert(sa[k].strength == kSpringStrength[k] && sb[k].strength == kSpringStrength[k]);
     const F8 a = c.gain[k];
-    const float ra = kAdjacent ? rest[k] : sa[k].restDistance;
-    const float rb = kAdjacent ? rest[6 + k] : sb[k].restDistance;
-    const F8 B = Cat(F4{ra, ra, ra, ra}, F4{rb, rb, rb, rb}) * c.tight;
+    const float ra = sa[k].restDistance, rb = sb[k].restDistance;
+    const F8 B = F8{ra, ra, ra, ra, rb, rb, rb, rb} * c.tight;
     const F8 r = (a * B) / L2;
     const F8 sL = Sqrt8(L2);
     // At the exact rest length the correction is exactly zero (+0 in every lane, as there).
@@ -757,112 +733,100 @@ struct RelaxPair {
     const F8 a4 = reinterpret_cast<F8>(reinterpret_cast<I8>(d * a) & moves);
     const F8 q4 = reinterpret_cast<F8>(reinterpret_cast<I8>((d * r) * sL) & moves);
     const F8 corr = a4 - q4;
-    const int ja = EndA(k), jb = EndB(k);
-    Store(n.p, ja, jb, Load(n.p, ja, jb) - corr);
-    Store(n.v, ja, jb, Load(n.v, ja, jb) - corr);
-    if (k + 1 < 6) d = ((Load(n.p, EndA(k + 1), EndB(k + 1)) - p) - a4) + q4;
+    SweepNode &na = NodeOf(n, sa[k]), &nb = NodeOf(n, sb[k]);
+    Store8(na.p, nb.p, Load8(na.p, nb.p) - corr);
+    Store8(na.v, nb.v, Load8(na.v, nb.v) - corr);
+    if (k + 1 < 6) {
+      const F8 e = Load8(NodeOf(n, sa[k + 1]).p, NodeOf(n, sb[k + 1]).p) - p;
+      d = (e - a4) + q4;
+    }
     p += corr;
     v += corr;
   }
 
-  [[gnu::always_inline]] void End(const SweepNodes& n) const {
-    Store(n.p, s, t, p);
-    Store(n.v, s, t, v);
+  [[gnu::always_inline]] void End(SweepNode* n) const {
+    Store8(n[ia].p, n[ib].p, p);
+    Store8(n[ia].v, n[ib].v, v);
   }
 };
 
-[[gnu::always_inline]] inline RelaxPair<true> PairOf(const SweepCtx& s, const PairLayout& l,
-                                                     const SweepPair& pair) {
-  RelaxPair<true> w;
-  w.s = 4 * pair.slot;
-  w.t = w.s + 4;
-  w.sa = s.springs + s.springFirst[pair.a];
-  w.sb = s.springs + s.springFirst[pair.b];
-  w.off = l.offset + 6 * pair.skew;
-  w.rest = l.rest + 6 * static_cast<ptrdiff_t>(pair.slot);
+// Sweep positions ka, kb (and kc, kd), whose vertices touch disjoint positions, two in each
+// register, the two registers' chains side by side.
+[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ka, int kb) {
+  RelaxWide w;
+  w.ia = s.order[ka], w.ib = s.order[kb];
+  w.sa = s.springs + s.begin[ka], w.sb = s.springs + s.begin[kb];
   return w;
 }
 
-[[gnu::always_inline]] inline RelaxPair<false> PairOf(const SweepCtx& s, int a, int b) {
-  RelaxPair<false> w;
-  w.s = 4 * s.slot[a];
-  w.t = 4 * s.slot[b];
-  w.sa = s.springs + s.springFirst[a];
-  w.sb = s.springs + s.springFirst[b];
-  return w;
-}
-
-// Pairs stepped side by side, so that their chains overlap.
-template <typename... P>
-[[gnu::always_inline]] inline void RelaxPairs(const SweepCtx& s, const WideGains& c, P... pairs) {
-  const SweepNodes n = s.n;
-  const uint8_t* const mode = s.mode;
-  (pairs.Begin(n), ...);
+[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, const WideGains& c, int ka,
+                                            int kb) {
+  RelaxWide w = WideOf(s, ka, kb);
+  w.Begin(s.n);
 #pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) (pairs.Step(k, n, mode, c), ...);
-  (pairs.End(n), ...);
+  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, c);
+  w.End(s.n);
 }
 
-// Steps the vertices of one wave: the pairs whose vertices have every spring end free two at a
-// time, the other vertices with six springs and all ends free two by two as they come, the rest
-// one by one. A wave's vertices touch disjoint positions, so their order is free, and
-// consecutive calls do not wait on each other.
+[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, const WideGains& c, int ka,
+                                             int kb, int kc, int kd) {
+  SweepNode* const n = s.n;
+  const uint8_t* const mode = s.mode;
+  RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
+  w.Begin(n);
+  x.Begin(n);
+#pragma GCC unroll 6
+  for (int k = 0; k < 6; ++k) {
+    w.Step(k, n, mode, c);
+    x.Step(k, n, mode, c);
+  }
+  w.End(n);
+  x.End(n);
+}
+
+// Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
+// Vertices that the wide code can take go four at a time (two registers side by side); the
+// others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
-  Wave(const SweepCtx& s, const PairLayout& l) : s_(s), l_(l), gains_(s.g, s.tight) {}
-  void AddPair(const SweepPair& pair) {
-    if ((s_.block[pair.a] | s_.block[pair.b]) != 0) {
-      RelaxVertex(s_, pair.a);
-      RelaxVertex(s_, pair.b);
+  explicit Wave(const SweepCtx& s) : s_(s), gains_(s.g, s.tight) {}
+  /// Sweep position k, whose vertex has six springs.
+  void AddSix(int k) {
+    if (s_.block[s_.order[k]] != 0) {
+      RelaxAt(s_, k);
       return;
     }
-    if (heldPair_) {
-      RelaxPairs(s_, gains_, PairOf(s_, l_, *heldPair_), PairOf(s_, l_, pair));
-      heldPair_ = nullptr;
-    } else {
-      heldPair_ = &pair;
-    }
-  }
-  void AddVertex(int i) {
-    if (s_.springCount[i] != 6 || s_.block[i] != 0) {
-      RelaxVertex(s_, i);
-    } else if (held_ >= 0) {
-      RelaxPairs(s_, gains_, PairOf(s_, held_, i));
-      held_ = -1;
-    } else {
-      held_ = i;
+    wide_[count_++] = k;
+    if (count_ == 4) {
+      RelaxFour(s_, gains_, wide_[0], wide_[1], wide_[2], wide_[3]);
+      count_ = 0;
     }
   }
   void Flush() {
-    if (heldPair_) RelaxPairs(s_, gains_, PairOf(s_, l_, *heldPair_));
-    if (held_ >= 0) RelaxVertex(s_, held_);
-    heldPair_ = nullptr;
-    held_ = -1;
+    if (count_ >= 2) RelaxTwo(s_, gains_, wide_[0], wide_[1]);
+    if (count_ == 3) RelaxAt(s_, wide_[2]);
+    if (count_ == 1) RelaxAt(s_, wide_[0]);
+    count_ = 0;
   }
 
  private:
   const SweepCtx& s_;
-  const PairLayout& l_;
   const WideGains gains_;
-  const SweepPair* heldPair_ = nullptr;
-  int held_ = -1;
+  int wide_[4];
+  int count_ = 0;
 };
 
-// Steps the waves [w0, w1) of the schedule: each wave's pairs, then its other sweep positions.
+// Steps the waves [w0, w1) of the schedule.
 SLIME_KERNEL_CLONES void SweepWaves(const SweepCtx& sw, const BodySetup& s, int w0, int w1) {
   const int32_t* const order = s.waveOrder.data();
   const int32_t* const begin = s.waveBegin.data();
-  const SweepPair* const pairs = s.wavePairs.data();
-  const int32_t* const pairBegin = s.wavePairBegin.data();
-  const int32_t* const sweepOrder = s.sweepOrder.data();
-  ptrdiff_t offset[12];
-  for (int k = 0; k < 12; ++k) offset[k] = 4 * s.slotOffset[k / 6][k % 6];
-  const PairLayout layout{offset, s.restSlots.data()};
-  Wave wave(sw, layout);
+  const int32_t* const six = s.waveSix.data();
+  Wave wave(sw);
   for (int w = w0; w < w1; ++w) {
-    for (int q = pairBegin[w]; q < pairBegin[w + 1]; ++q) wave.AddPair(pairs[q]);
-    for (int q = begin[w]; q < begin[w + 1]; ++q) wave.AddVertex(sweepOrder[order[q]]);
+    const int first = begin[w], split = first + six[w], last = begin[w + 1];
+    for (int q = first; q < split; ++q) wave.AddSix(order[q]);
     wave.Flush();
+    for (int q = split; q < last; ++q) RelaxAt(sw, order[q]);
   }
 }
 
@@ -881,10 +845,10 @@ void RunSweepJob(const void* arg) {
 // the lower half's first two rows are done, the rest of the lower half touches rows up to ymid
 // only and the upper half rows from ymid + 1 only, so the two halves may run side by side (on
 // the worker) with the same result.
-void SpringPass(StepCtx& c, const uint8_t* mode, const SweepNodes& n, Worker* worker) {
+void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const BodySetup& s = c.s;
-  const SweepCtx sw{s.springs.data(), s.springFirst.data(), s.springCount.data(), s.slot.data(),
-                    n, mode, c.st.blockModes.data(),
+  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
+                    c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   BlockModes(mode, c.st.blockModes.data(), s.vertexCount, s.grid.xmax);
   const std::array<int32_t, 4>& part = s.sweepPartWaves;
@@ -942,98 +906,35 @@ int SubStepCount(float deltaLength) {
   return std::max(1, static_cast<int>(std::ceil(q)));
 }
 
-namespace {
-
-// The quadrants of the sweep's planes: lower left, lower right, upper left, upper right, as
-// inclusive column and row ranges, and the skew of their slots (0: x + 4y is constant along
-// consecutive slots, 1: x - 4y).
-struct Quadrant {
-  int x0, x1, y0, y1, skew;
-};
-
-std::array<Quadrant, 4> QuadrantsOf(const BodySetup& s) {
-  const int xmax = s.grid.xmax, ymax = s.grid.ymax, xm = s.xmid, ym = s.ymid;
-  return {{{0, xm, 0, ym, 0}, {xm + 1, xmax - 1, 0, ym, 1}, {0, xm, ym + 1, ymax - 1, 1},
-           {xm + 1, xmax - 1, ym + 1, ymax - 1, 0}}};
-}
-
-int QuadrantOf(const BodySetup& s, int x, int y) {
-  return (x > s.xmid ? 1 : 0) + (y > s.ymid ? 2 : 0);
-}
-
-// Whether the vertex at x, y may go in a pair: six springs, not on the border, and every spring
-// end in its own quadrant (the middle columns and rows where quadrants meet go one by one).
-bool InPair(const BodySetup& s, int x, int y) {
-  const int xmax = s.grid.xmax, ymax = s.grid.ymax;
-  const bool sixSprings = x + 2 <= xmax - 1 && y + 2 <= ymax - 1;
-  const bool inside = (x > s.xmid || x + 2 <= s.xmid) && (y > s.ymid || y + 2 <= s.ymid);
-  return x >= 1 && y >= 1 && sixSprings && inside;
-}
-
-}  // namespace
-
-// Slot of x, y in a quadrant: base + x W + y (4W + 1) or base + x W - y (4W + 1). Along a wave
-// in a quadrant the next row's vertex is four columns over (BuildWaves), one slot on. Within a
-// quadrant 4W + 1 is wider than its columns, so no two vertices share a slot; the quadrants
-// follow one another.
-void BuildSlots(BodySetup& s) {
-  const int xmax = s.grid.xmax;
-  const int w = std::max(s.xmid + 1, xmax - s.xmid - 1) / 4 + 1;
-  const int rowStep = 4 * w + 1;
-  for (int skew = 0; skew < 2; ++skew) {
-    const int sign = skew == 0 ? 1 : -1;
-    for (int k = 0; k < 6; ++k) {
-      s.slotOffset[skew][k] = kSpringOffsets[k][0] * w + sign * kSpringOffsets[k][1] * rowStep;
-    }
-  }
-  s.slot.assign(s.vertexCount, 0);
-  int cursor = 0;
-  for (const Quadrant& q : QuadrantsOf(s)) {
-    const int sign = q.skew == 0 ? 1 : -1;
-    const int lo = q.x0 * w + std::min(sign * q.y0, sign * q.y1) * rowStep;
-    const int hi = q.x1 * w + std::max(sign * q.y0, sign * q.y1) * rowStep;
-    for (int y = q.y0; y <= q.y1; ++y) {
-      for (int x = q.x0; x <= q.x1; ++x) s.slot[s.vi(x, y)] = cursor + x * w + sign * y * rowStep - lo;
-    }
-    cursor += hi - lo + 1;
-  }
-  s.slotCount = cursor;
-}
-
 // The sequential sweep visits each row as its left part (b = 0.., columns xmid down to 0) then
 // its right part (a = 0.., columns xmid + 1 up). Two vertices share a position only when their
 // columns are at most two apart, so with row r's left vertex b in wave 4r + b and its right
 // vertex a in wave 4r + 2 + a, every pair that shares a position falls in two waves in sweep
 // order (row r + 1's left part waits for the first two right vertices of row r, a left vertex
 // for the one before it, and so on), and a wave's vertices touch disjoint positions. Each part
-// of the sweep (see SpringPass) is scheduled on its own. A wave's vertices in one quadrant lie
-// four columns apart a row, on consecutive slots (BuildSlots): those that InPair takes go two
-// by two.
+// of the sweep (see SpringPass) is scheduled on its own.
 void BuildWaves(BodySetup& s) {
   const int xmax = s.grid.xmax, rows = s.grid.ymax, leftLen = s.xmid + 1;
   const int rightLen = xmax - leftLen;
   const int lowerRows = s.ymid + 1, lead = std::min(2, lowerRows);
   const int bounds[4] = {0, lead, lowerRows, rows};
-  const std::array<Quadrant, 4> quadrants = QuadrantsOf(s);
   s.waveOrder.clear();
   s.waveBegin.assign(1, 0);
-  s.wavePairs.clear();
-  s.wavePairBegin.assign(1, 0);
-  s.restSlots.assign(static_cast<size_t>(6) * s.slotCount, 0.f);
-  std::array<std::vector<int32_t>, 4> inPair;  // a wave's sweep positions for pairs by quadrant
-  int waves = 0;
+  s.waveSix.clear();
+  std::vector<int32_t> others;
   for (int part = 0; part < 3; ++part) {
-    s.sweepPartWaves[part] = waves;
+    s.sweepPartWaves[part] = static_cast<int32_t>(s.waveSix.size());
     const int r0 = bounds[part], count = bounds[part + 1] - r0;
-    const int partWaves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
-    for (int t = 0; t < partWaves; ++t) {
-      for (auto& list : inPair) list.clear();
+    const int waves = count > 0 ? 4 * (count - 1) + std::max(leftLen, rightLen + 2) : 0;
+    for (int t = 0; t < waves; ++t) {
+      others.clear();
+      int six = 0;
       auto add = [&](int k) {
-        const int i = s.sweepOrder[k], x = i % xmax, y = i / xmax;
-        if (InPair(s, x, y)) {
-          inPair[QuadrantOf(s, x, y)].push_back(k);
-        } else {
+        if (s.sweepBegin[k + 1] - s.sweepBegin[k] == 6) {
           s.waveOrder.push_back(k);
+          ++six;
+        } else {
+          others.push_back(k);
         }
       };
       for (int r = std::max(0, (t - std::max(leftLen, rightLen + 2)) / 4); r <= t / 4 && r < count;
@@ -1042,28 +943,12 @@ void BuildWaves(BodySetup& s) {
         if (b >= 0 && b < leftLen) add((r0 + r) * xmax + b);
         if (a >= 0 && a < rightLen) add((r0 + r) * xmax + leftLen + a);
       }
-      for (std::vector<int32_t>& list : inPair) {
-        const auto slotOf = [&](int k) { return s.slot[s.sweepOrder[k]]; };
-        std::sort(list.begin(), list.end(), [&](int k, int l) { return slotOf(k) < slotOf(l); });
-        if (list.size() % 2 != 0) s.waveOrder.push_back(list.back());
-        for (size_t l = 0; l + 1 < list.size(); l += 2) {
-          const int i = s.sweepOrder[list[l]], j = s.sweepOrder[list[l + 1]];
-          assert(s.slot[j] == s.slot[i] + 1);
-          for (int k = 0; k < 6; ++k) {
-            for (int v : {i, j}) {
-              s.restSlots[static_cast<size_t>(s.slot[v]) * 6 + k] =
-                  s.springs[s.springFirst[v] + k].restDistance;
-            }
-          }
-          s.wavePairs.push_back({s.slot[i], i, j, quadrants[QuadrantOf(s, i % xmax, i / xmax)].skew});
-        }
-      }
+      s.waveOrder.insert(s.waveOrder.end(), others.begin(), others.end());
       s.waveBegin.push_back(static_cast<int32_t>(s.waveOrder.size()));
-      s.wavePairBegin.push_back(static_cast<int32_t>(s.wavePairs.size()));
-      ++waves;
+      s.waveSix.push_back(six);
     }
   }
-  s.sweepPartWaves[3] = waves;
+  s.sweepPartWaves[3] = static_cast<int32_t>(s.waveSix.size());
 }
 
 StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
@@ -1084,12 +969,11 @@ StepResult step(const BodySetup& setup, BodyState& state, const Params& params,
   timer.Mark(Stage::Bubble);
   SwapBuffers(c);
   timer.Mark(Stage::SwapCopy);
-  const SweepNodes sweep = NodesOf(state);
-  VelocityPass(c, state.springMode.data(), sweep);
+  VelocityPass(c, state.springMode.data(), state.sweepNodes.data());
   timer.Mark(Stage::Velocity);
-  SpringPass(c, state.springMode.data(), sweep, worker);
+  SpringPass(c, state.springMode.data(), worker);
   const PositionPlanes planes = PlanesOf(state, setup.vertexCount);
-  CopyOutNodes(c, sweep, planes);
+  CopyOutNodes(c, state.sweepNodes.data(), planes);
   timer.Mark(Stage::Springs);
   NormalsFromPlanes(setup, state, planes);
   timer.Mark(Stage::Normals);

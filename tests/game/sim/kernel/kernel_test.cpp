@@ -432,13 +432,11 @@ void ReferenceSprings(const sim::BodySetup& s, std::vector<Vec3>& p, std::vector
 
 // The sweep runs in waves; it keeps the sequential result when every position sees the
 // vertices that touch it (the vertex itself and its springs' ends) in sweep order, each in its
-// own wave, and every sweep position is stepped once, in its part of the sweep. A pair's two
-// vertices are on consecutive slots and their springs' ends one slot offset away, and no two
-// vertices share a slot.
+// own wave, and every sweep position is stepped once, in its part of the sweep.
 TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
   for (const sim::GridDef grid :
        {sim::GridDef{3, 3, 2.f, 2.f}, sim::GridDef{4, 5, 2.f, 3.f}, sim::GridDef{9, 7, 3.f, 3.f},
-        sim::GridDef{40, 80, 8.5f, 17.f}, sim::GridDef{120, 90, 8.5f, 17.f}, sim::GridDef{}}) {
+        sim::GridDef{40, 80, 8.5f, 17.f}, sim::GridDef{}}) {
     sim::Kernel k;
     ASSERT_TRUE(k.Rebuild(grid));
     const sim::BodySetup& s = k.setup();
@@ -446,56 +444,26 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
     const auto& part = s.sweepPartWaves;
     ASSERT_EQ(part[0], 0);
     ASSERT_EQ(part[3] + 1, static_cast<int>(s.waveBegin.size()));
-    ASSERT_EQ(s.waveBegin.size(), s.wavePairBegin.size());
-    std::vector<int> posOf(n), slotUser(s.slotCount, -1);
-    for (int pos = 0; pos < n; ++pos) posOf[s.sweepOrder[pos]] = pos;
-    for (int i = 0; i < n; ++i) {
-      ASSERT_GE(s.slot[i], 0);
-      ASSERT_LT(s.slot[i], s.slotCount);
-      ASSERT_EQ(slotUser[s.slot[i]], -1) << "slot shared";
-      slotUser[s.slot[i]] = i;
-    }
     const int partRows[4] = {0, std::min(2, s.ymid + 1), s.ymid + 1, grid.ymax};
     std::vector<int> waveOf(n, -1);
-    int inPairs = 0;
     for (int w = 0; w + 1 < static_cast<int>(s.waveBegin.size()); ++w) {
       const int p = static_cast<int>(std::upper_bound(part.begin(), part.end(), w) - part.begin()) - 1;
-      std::vector<int> positions;
-      for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) positions.push_back(s.waveOrder[q]);
-      for (int q = s.wavePairBegin[w]; q < s.wavePairBegin[w + 1]; ++q) {
-        const sim::SweepPair& pair = s.wavePairs[q];
-        ASSERT_EQ(s.slot[pair.a], pair.slot);
-        ASSERT_EQ(s.slot[pair.b], pair.slot + 1);
-        for (int l = 0; l < 2; ++l) {
-          const int i = l == 0 ? pair.a : pair.b;
-          const auto springs = s.SpringsOf(i);
-          ASSERT_EQ(springs.size(), 6u);
-          for (int c = 0; c < 6; ++c) {
-            EXPECT_EQ(springs[c].slot, pair.slot + l + s.slotOffset[pair.skew][c]);
-          }
-          positions.push_back(posOf[i]);
-          ++inPairs;
-        }
-      }
-      for (int pos : positions) {
+      for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) {
+        const int pos = s.waveOrder[q];
         ASSERT_EQ(waveOf[pos], -1) << "stepped twice";
         waveOf[pos] = w;
         ASSERT_GE(pos / grid.xmax, partRows[p]);  // sweep row of the position in its part
         ASSERT_LT(pos / grid.xmax, partRows[p + 1]);
+        const int springs = s.sweepBegin[pos + 1] - s.sweepBegin[pos];
+        EXPECT_EQ(q - s.waveBegin[w] < s.waveSix[w], springs == 6);
       }
-    }
-    if (grid.xmax >= 40) {
-      EXPECT_GT(inPairs, n * 2 / 3);  // most of a large grid goes in pairs
     }
     std::vector<int> lastPos(n, -1), lastWave(n, -1);
     for (int pos = 0; pos < n; ++pos) {
       ASSERT_NE(waveOf[pos], -1) << "never stepped";
       const int i = s.sweepOrder[pos];
       std::vector<int> touched = {i};
-      for (const sim::Spring& sp : s.SpringsOf(i)) {
-        touched.push_back(sp.j);
-        EXPECT_EQ(sp.slot, s.slot[sp.j]);
-      }
+      for (const sim::Spring& sp : s.SpringsOf(i)) touched.push_back(sp.j);
       for (int v : touched) {
         if (lastPos[v] >= 0) {
           ASSERT_LT(lastWave[v], waveOf[pos])
