@@ -759,33 +759,30 @@ struct RelaxWide {
   return w;
 }
 
-[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, const WideGains& c, int ka,
-                                            int kb) {
-  RelaxWide w = WideOf(s, ka, kb);
-  w.Begin(s.n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, c);
-  w.End(s.n);
-}
-
-[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, const WideGains& c, int ka,
-                                             int kb, int kc, int kd) {
+// Pairs of sweep positions (k[0], k[1]), (k[2], k[3]) and so on, whose vertices touch disjoint
+// positions, stepped spring by spring side by side: their chains overlap, which the divisions
+// and square roots need more than the register count.
+template <int kPairs>
+[[gnu::always_inline]] inline void RelaxPairs(const SweepCtx& s, const WideGains& c, const int* k) {
   SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
-  RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
-  w.Begin(n);
-  x.Begin(n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
-    w.Step(k, n, mode, c);
-    x.Step(k, n, mode, c);
+  RelaxWide w[kPairs];
+#pragma GCC unroll 4
+  for (int q = 0; q < kPairs; ++q) {
+    w[q] = WideOf(s, k[2 * q], k[2 * q + 1]);
+    w[q].Begin(n);
   }
-  w.End(n);
-  x.End(n);
+#pragma GCC unroll 6
+  for (int j = 0; j < 6; ++j) {
+#pragma GCC unroll 4
+    for (int q = 0; q < kPairs; ++q) w[q].Step(j, n, mode, c);
+  }
+#pragma GCC unroll 4
+  for (int q = 0; q < kPairs; ++q) w[q].End(n);
 }
 
 // Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
-// Vertices that the wide code can take go four at a time (two registers side by side); the
+// Vertices that the wide code can take go eight at a time (four registers side by side); the
 // others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
@@ -797,22 +794,26 @@ class Wave {
       return;
     }
     wide_[count_++] = k;
-    if (count_ == 4) {
-      RelaxFour(s_, gains_, wide_[0], wide_[1], wide_[2], wide_[3]);
+    if (count_ == 8) {
+      RelaxPairs<4>(s_, gains_, wide_);
       count_ = 0;
     }
   }
   void Flush() {
-    if (count_ >= 2) RelaxTwo(s_, gains_, wide_[0], wide_[1]);
-    if (count_ == 3) RelaxAt(s_, wide_[2]);
-    if (count_ == 1) RelaxAt(s_, wide_[0]);
+    switch (count_ / 2) {
+      case 3: RelaxPairs<3>(s_, gains_, wide_); break;
+      case 2: RelaxPairs<2>(s_, gains_, wide_); break;
+      case 1: RelaxPairs<1>(s_, gains_, wide_); break;
+      default: break;
+    }
+    if (count_ % 2 == 1) RelaxAt(s_, wide_[count_ - 1]);
     count_ = 0;
   }
 
  private:
   const SweepCtx& s_;
   const WideGains gains_;
-  int wide_[4];
+  int wide_[8];
   int count_ = 0;
 };
 
