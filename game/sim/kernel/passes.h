@@ -8,7 +8,7 @@
 #include "game/sim/kernel/kernel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define SLIME_KERNEL_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#define SLIME_KERNEL_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), flatten))
 #else
 #define SLIME_KERNEL_CLONES
 #endif

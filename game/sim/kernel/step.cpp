@@ -25,10 +25,23 @@ float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The logistic finger weight; inlined into the touch pass (the one call per vertex in reach).
+// Its exponent, and the weight from it.
+[[gnu::always_inline]] inline float WeightExponent(float r2, float fingerStrength) {
+  const float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
+  return std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
+}
+[[gnu::always_inline]] inline float WeightOf(float e) { return 1.f / (1.f + std::exp(e)); }
 [[gnu::always_inline]] inline float Weight(float r2, float fingerStrength) {
-  float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
-  e = std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
-  return 1.f / (1.f + std::exp(e));
+  return WeightOf(WeightExponent(r2, fingerStrength));
+}
+
+// Whether the weight from exponent e exceeds 0.25 (e near ln 3): below ln 2.99 it surely does
+// (1 / (1 + 2.99) > 0.2506 with the rounding of exp and of the division), above ln 3.01 it
+// surely does not (< 0.2494); between, and for a NaN, the weight itself decides.
+[[gnu::always_inline]] inline bool WeightAboveQuarter(float e) {
+  if (e < 1.0952f) return true;
+  if (e > 1.1020f) return false;
+  return WeightOf(e) > 0.25f;
 }
 
 struct StepCtx {
@@ -93,15 +106,23 @@ struct FingerCtx {
 // What the finger at fp does to vertex i besides placing it.
 enum class Press { Keep, Popped, Move };  // keeps its read position, popped a bubble, moves
 
-// The side effects of one sub-step on vertex i (pressed flag, release kick, pop); `w` is the
+// The side effects of one sub-step on vertex i (pressed flag, release kick, pop); `*w` is the
 // finger's weight there when it moves.
-[[gnu::always_inline]] inline Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos, Vec3 fp, float& w) {
+// With `w` null the weight itself is not needed (an earlier sub-step), only whether it exceeds
+// 0.25, which mostly needs no exp.
+[[gnu::always_inline]] inline Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos,
+                                                Vec3 fp, float* w) {
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
   const float d2 = dx * dx + dy * dy;
   // Out of reach, also for a zero radius (no 0 / 0).
   if (!(d2 <= f.r2Max)) return Press::Keep;
-  w = Weight(d2 / f.r2Max, c.p.fingerStrength);
-  if (!(w > 0.25f)) return Press::Keep;
+  const float e = WeightExponent(d2 / f.r2Max, c.p.fingerStrength);
+  if (w) {
+    *w = WeightOf(e);
+    if (!(*w > 0.25f)) return Press::Keep;
+  } else if (!WeightAboveQuarter(e)) {
+    return Press::Keep;
+  }
   uint8_t& flags = c.st.flags[i];
   if (f.wentUp) {
     c.st.velocity[i].z -= f.kick;
@@ -128,7 +149,7 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
                           bool popKeeps) {
   const Vec3 pos = f.read[i];
   float w = 0.f;
-  switch (PressVertex(c, f, i, pos, fp, w)) {
+  switch (PressVertex(c, f, i, pos, fp, &w)) {
     case Press::Keep: f.write[i] = pos; return;
     case Press::Popped: if (popKeeps) f.write[i] = pos; return;
     case Press::Move: break;
@@ -322,8 +343,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
           if (lastStep) {
             CalculateFingerTouch(c, f, i, fp, delta, n > 1);
           } else {
-            float w;
-            PressVertex(c, f, i, f.read[i], fp, w);
+            PressVertex(c, f, i, f.read[i], fp, nullptr);
           }
         }
       }
