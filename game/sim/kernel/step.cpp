@@ -108,8 +108,8 @@ enum class Press { Keep, Popped, Move };  // keeps its read position, popped a b
 
 // The side effects of one sub-step on vertex i (pressed flag, release kick, pop); `*w` is the
 // finger's weight there when it moves.
-// With `w` null the weight itself is not needed (an earlier sub-step), only whether it exceeds
-// 0.25, which mostly needs no exp.
+// Whether the weight exceeds 0.25 mostly needs no exp; the weight itself is made only where the
+// vertex moves and `w` asks for it (the last sub-step).
 [[gnu::always_inline]] inline Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos,
                                                 Vec3 fp, float* w) {
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
@@ -117,12 +117,7 @@ enum class Press { Keep, Popped, Move };  // keeps its read position, popped a b
   // Out of reach, also for a zero radius (no 0 / 0).
   if (!(d2 <= f.r2Max)) return Press::Keep;
   const float e = WeightExponent(d2 / f.r2Max, c.p.fingerStrength);
-  if (w) {
-    *w = WeightOf(e);
-    if (!(*w > 0.25f)) return Press::Keep;
-  } else if (!WeightAboveQuarter(e)) {
-    return Press::Keep;
-  }
+  if (!WeightAboveQuarter(e)) return Press::Keep;
   uint8_t& flags = c.st.flags[i];
   if (f.wentUp) {
     c.st.velocity[i].z -= f.kick;
@@ -139,6 +134,7 @@ enum class Press { Keep, Popped, Move };  // keeps its read position, popped a b
   if (flags & kBubble) return Press::Keep;
   flags = c.p.isFixedDuringSwipe ? static_cast<uint8_t>(flags | kCurFixed)
                                  : static_cast<uint8_t>(flags & ~kCurFixed);
+  if (w) *w = WeightOf(e);
   return Press::Move;
 }
 
