@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the kernel's own sources share: the position planes that the step's write-back leaves
-// for the normal pass, and the marker of the functions built twice for the machine (AVX2 and
-// the baseline, picked at load; the arithmetic and so the bits are the same).
+// for the normal pass, and the marker of the functions built for the machine (x86-64-v4, AVX2
+// and the baseline, picked at load; the arithmetic and so the bits are the same).
 #include <cmath>
 #include <cstddef>
 

@@ -5,8 +5,8 @@
 // vector from the previous one's correction, which takes two operations off the chain; the
 // division and the square root run side by side. Results differ from the plain formula only by
 // rounding. The sweep runs in waves of vertices that touch disjoint positions (BuildWaves), with
-// the sequential sweep's bits: a wave's vertices go two to a register and four side by side, so
-// the chains of one spring after another overlap instead of waiting on each other.
+// the sequential sweep's bits: a wave's vertices go two to a register and eight side by side,
+// so the chains of one spring after another overlap instead of waiting on each other.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -24,8 +24,7 @@ float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The logistic finger weight; inlined into the touch pass (the one call per vertex in reach).
-// Its exponent, and the weight from it.
+// The logistic finger weight from its exponent; inlined into the touch pass.
 [[gnu::always_inline]] inline float WeightExponent(float r2, float fingerStrength) {
   const float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
   return std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
@@ -106,10 +105,9 @@ struct FingerCtx {
 // What the finger at fp does to vertex i besides placing it.
 enum class Press { Keep, Popped, Move };  // keeps its read position, popped a bubble, moves
 
-// The side effects of one sub-step on vertex i (pressed flag, release kick, pop); `*w` is the
-// finger's weight there when it moves.
-// Whether the weight exceeds 0.25 mostly needs no exp; the weight itself is made only where the
-// vertex moves and `w` asks for it (the last sub-step).
+// The side effects of one sub-step on vertex i (pressed flag, release kick, pop). Whether the
+// weight exceeds 0.25 mostly needs no exp; the weight itself goes to `*w` only where the vertex
+// moves and `w` asks for it (the last sub-step).
 [[gnu::always_inline]] inline Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos,
                                                 Vec3 fp, float* w) {
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
@@ -776,8 +774,8 @@ struct RelaxWide {
 }
 
 // Pairs of sweep positions (k[0], k[1]), (k[2], k[3]) and so on, whose vertices touch disjoint
-// positions, stepped spring by spring side by side: their chains overlap, which the divisions
-// and square roots need more than the register count.
+// positions, stepped spring by spring side by side, so that their chains overlap: each waits on
+// its division and square root far longer than four chains take to issue.
 template <int kPairs>
 [[gnu::always_inline]] inline void RelaxPairs(const SweepCtx& s, const WideGains& c, const int* k) {
   SweepNode* const n = s.n;
