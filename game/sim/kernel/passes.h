@@ -1,14 +1,14 @@
 #pragma once
 // Pieces the kernel's own sources share: the position planes that the step's write-back leaves
-// for the normal pass, and the marker of the functions built twice for the machine (AVX2 and
-// the baseline, picked at load; the arithmetic and so the bits are the same).
+// for the normal pass, and the marker of the functions built for the machine (x86-64-v4, AVX2
+// and the baseline, picked at load; the arithmetic and so the bits are the same).
 #include <cmath>
 #include <cstddef>
 
 #include "game/sim/kernel/kernel.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define SLIME_KERNEL_CLONES __attribute__((target_clones("avx2", "default"), flatten))
+#define SLIME_KERNEL_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), flatten))
 #else
 #define SLIME_KERNEL_CLONES
 #endif

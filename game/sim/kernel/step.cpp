@@ -5,8 +5,8 @@
 // vector from the previous one's correction, which takes two operations off the chain; the
 // division and the square root run side by side. Results differ from the plain formula only by
 // rounding. The sweep runs in waves of vertices that touch disjoint positions (BuildWaves), with
-// the sequential sweep's bits: a wave's vertices go two to a register and four side by side, so
-// the chains of one spring after another overlap instead of waiting on each other.
+// the sequential sweep's bits: a wave's vertices go two to a register and eight side by side,
+// so the chains of one spring after another overlap instead of waiting on each other.
 #include <algorithm>
 #include <cassert>
 #include <chrono>
@@ -24,11 +24,23 @@ float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The logistic finger weight; inlined into the touch pass (the one call per vertex in reach).
+// The logistic finger weight from its exponent; inlined into the touch pass.
+[[gnu::always_inline]] inline float WeightExponent(float r2, float fingerStrength) {
+  const float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
+  return std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
+}
+[[gnu::always_inline]] inline float WeightOf(float e) { return 1.f / (1.f + std::exp(e)); }
 [[gnu::always_inline]] inline float Weight(float r2, float fingerStrength) {
-  float e = -9.f * ((1.f - std::sqrt(r2)) * (fingerStrength + 1.f) - 0.5f);
-  e = std::min(e, 80.f);  // beyond this the weight is 0 to float precision; keeps exp finite
-  return 1.f / (1.f + std::exp(e));
+  return WeightOf(WeightExponent(r2, fingerStrength));
+}
+
+// Whether the weight from exponent e exceeds 0.25 (e near ln 3): below ln 2.99 it surely does
+// (1 / (1 + 2.99) > 0.2506 with the rounding of exp and of the division), above ln 3.01 it
+// surely does not (< 0.2494); between, and for a NaN, the weight itself decides.
+[[gnu::always_inline]] inline bool WeightAboveQuarter(float e) {
+  if (e < 1.0952f) return true;
+  if (e > 1.1020f) return false;
+  return WeightOf(e) > 0.25f;
 }
 
 struct StepCtx {
@@ -90,40 +102,52 @@ struct FingerCtx {
   int touchIndex;
 };
 
-void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 delta) {
-  const Vec3 pos = f.read[i];
+// What the finger at fp does to vertex i besides placing it.
+enum class Press { Keep, Popped, Move };  // keeps its read position, popped a bubble, moves
+
+// The side effects of one sub-step on vertex i (pressed flag, release kick, pop). Whether the
+// weight exceeds 0.25 mostly needs no exp; the weight itself goes to `*w` only where the vertex
+// moves and `w` asks for it (the last sub-step).
+[[gnu::always_inline]] inline Press PressVertex(StepCtx& c, const FingerCtx& f, int i, Vec3 pos,
+                                                Vec3 fp, float* w) {
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
   const float d2 = dx * dx + dy * dy;
   // Out of reach, also for a zero radius (no 0 / 0).
-  if (!(d2 <= f.r2Max)) {
-    f.write[i] = pos;
-    return;
-  }
-  const float w = Weight(d2 / f.r2Max, c.p.fingerStrength);
-  if (!(w > 0.25f)) {
-    f.write[i] = pos;
-    return;
-  }
+  if (!(d2 <= f.r2Max)) return Press::Keep;
+  const float e = WeightExponent(d2 / f.r2Max, c.p.fingerStrength);
+  if (!WeightAboveQuarter(e)) return Press::Keep;
   uint8_t& flags = c.st.flags[i];
   if (f.wentUp) {
-    f.write[i] = pos;
     c.st.velocity[i].z -= f.kick;
     if (!c.stopSoundStarted) {
       c.stopSoundStarted = true;
       c.events.Push({.type = EventType::PlayStopSound, .touchIndex = f.touchIndex});
     }
-    return;
+    return Press::Keep;
   }
   if (flags & kBubbleCentre) {
     PopBubble(c, i, f.touchIndex);
-    return;
+    return Press::Popped;
   }
-  if (flags & kBubble) {
-    f.write[i] = pos;
-    return;
-  }
+  if (flags & kBubble) return Press::Keep;
   flags = c.p.isFixedDuringSwipe ? static_cast<uint8_t>(flags | kCurFixed)
                                  : static_cast<uint8_t>(flags & ~kCurFixed);
+  if (w) *w = WeightOf(e);
+  return Press::Move;
+}
+
+// The last sub-step on vertex i: its side effects and its new position. Every sub-step maps
+// the read buffer, so the last one places every vertex; a popped centre is left as the earlier
+// sub-steps (which copy it) or the buffer had it, `popKeeps` telling which.
+void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 delta,
+                          bool popKeeps) {
+  const Vec3 pos = f.read[i];
+  float w = 0.f;
+  switch (PressVertex(c, f, i, pos, fp, &w)) {
+    case Press::Keep: f.write[i] = pos; return;
+    case Press::Popped: if (popKeeps) f.write[i] = pos; return;
+    case Press::Move: break;
+  }
 
   const int xmax = c.s.grid.xmax;
   const Vec3 R = f.read[i + 1], D = f.read[i - xmax], DL = f.read[i - xmax - 1];
@@ -284,12 +308,15 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       copyRow(y);
     }
   }
+  // Each sub-step rewrites every vertex from the read buffer, so only the last one's positions
+  // stay: the earlier ones leave only their side effects, and skip what has none.
   for (int s = 0; s < n; ++s) {
     const Vec3 fp = fps[s];
+    const bool lastStep = s + 1 == n;
     for (int y = y0; y != y1; y += dy) {
       if (!touched[y]) continue;
       if (outOfReach(y, fp.y)) {
-        copyRow(y);
+        if (lastStep) copyRow(y);
         continue;
       }
       // Blocks of the row out of reach only copy; the others go vertex by vertex, in the
@@ -299,11 +326,20 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       for (int b = b0; b != b1; b += dx) {
         const int first = 1 + b * kTouchBlock, last = std::min(first + kTouchBlock, xmax - 1);
         if (OutOfReach(rowBlocks[b], fp, f.r2Max)) {
-          std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
+          if (lastStep) {
+            std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
+          }
           continue;
         }
         const int xa = dx > 0 ? first : last - 1, xb = dx > 0 ? last : first - 1;
-        for (int x = xa; x != xb; x += dx) CalculateFingerTouch(c, f, x + y * xmax, fp, delta);
+        for (int x = xa; x != xb; x += dx) {
+          const int i = x + y * xmax;
+          if (lastStep) {
+            CalculateFingerTouch(c, f, i, fp, delta, n > 1);
+          } else {
+            PressVertex(c, f, i, f.read[i], fp, nullptr);
+          }
+        }
       }
     }
   }
@@ -737,33 +773,30 @@ struct RelaxWide {
   return w;
 }
 
-[[gnu::always_inline]] inline void RelaxTwo(const SweepCtx& s, const WideGains& c, int ka,
-                                            int kb) {
-  RelaxWide w = WideOf(s, ka, kb);
-  w.Begin(s.n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) w.Step(k, s.n, s.mode, c);
-  w.End(s.n);
-}
-
-[[gnu::always_inline]] inline void RelaxFour(const SweepCtx& s, const WideGains& c, int ka,
-                                             int kb, int kc, int kd) {
+// Pairs of sweep positions (k[0], k[1]), (k[2], k[3]) and so on, whose vertices touch disjoint
+// positions, stepped spring by spring side by side, so that their chains overlap: each waits on
+// its division and square root far longer than four chains take to issue.
+template <int kPairs>
+[[gnu::always_inline]] inline void RelaxPairs(const SweepCtx& s, const WideGains& c, const int* k) {
   SweepNode* const n = s.n;
   const uint8_t* const mode = s.mode;
-  RelaxWide w = WideOf(s, ka, kb), x = WideOf(s, kc, kd);
-  w.Begin(n);
-  x.Begin(n);
-#pragma GCC unroll 6
-  for (int k = 0; k < 6; ++k) {
-    w.Step(k, n, mode, c);
-    x.Step(k, n, mode, c);
+  RelaxWide w[kPairs];
+#pragma GCC unroll 4
+  for (int q = 0; q < kPairs; ++q) {
+    w[q] = WideOf(s, k[2 * q], k[2 * q + 1]);
+    w[q].Begin(n);
   }
-  w.End(n);
-  x.End(n);
+#pragma GCC unroll 6
+  for (int j = 0; j < 6; ++j) {
+#pragma GCC unroll 4
+    for (int q = 0; q < kPairs; ++q) w[q].Step(j, n, mode, c);
+  }
+#pragma GCC unroll 4
+  for (int q = 0; q < kPairs; ++q) w[q].End(n);
 }
 
 // Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
-// Vertices that the wide code can take go four at a time (two registers side by side); the
+// Vertices that the wide code can take go eight at a time (four registers side by side); the
 // others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
@@ -775,22 +808,26 @@ class Wave {
       return;
     }
     wide_[count_++] = k;
-    if (count_ == 4) {
-      RelaxFour(s_, gains_, wide_[0], wide_[1], wide_[2], wide_[3]);
+    if (count_ == 8) {
+      RelaxPairs<4>(s_, gains_, wide_);
       count_ = 0;
     }
   }
   void Flush() {
-    if (count_ >= 2) RelaxTwo(s_, gains_, wide_[0], wide_[1]);
-    if (count_ == 3) RelaxAt(s_, wide_[2]);
-    if (count_ == 1) RelaxAt(s_, wide_[0]);
+    switch (count_ / 2) {
+      case 3: RelaxPairs<3>(s_, gains_, wide_); break;
+      case 2: RelaxPairs<2>(s_, gains_, wide_); break;
+      case 1: RelaxPairs<1>(s_, gains_, wide_); break;
+      default: break;
+    }
+    if (count_ % 2 == 1) RelaxAt(s_, wide_[count_ - 1]);
     count_ = 0;
   }
 
  private:
   const SweepCtx& s_;
   const WideGains gains_;
-  int wide_[4];
+  int wide_[8];
   int count_ = 0;
 };
 

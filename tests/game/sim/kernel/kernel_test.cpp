@@ -291,6 +291,43 @@ TEST(Finger, WeightCurve) {
     EXPECT_NEAR(sim::FingerWeight(c.r * c.r, c.strength), c.w, c.tol) << c.r;
 }
 
+// Every sub-step of a touch presses exactly the interior vertices where the finger's weight
+// exceeds 0.25, many of them near that edge here (a fine grid, positions jittered).
+TEST(Finger, EverySubStepPressesWhereTheWeightExceedsAQuarter) {
+  FpTraps traps;
+  for (const float strength : {1.f, 0.37f, 2.5f}) {
+    sim::Params p;
+    p.fingerStrength = strength;
+    p.fingerRadius = 1.3f;
+    QuietKernel q(p);
+    ASSERT_TRUE(q.k.Rebuild({.xmax = 121, .ymax = 161, .xSize = 8.5f, .ySize = 17.f}));
+    sim::BodyState& st = q.k.mutableState();
+    sim::SeededRandom r(3);
+    for (Vec3& v : st.pos[st.write]) v += Vec3{r.Range(-0.01f, 0.01f), r.Range(-0.01f, 0.01f), 0.f};
+    const std::vector<Vec3> read(q.k.state().newPos().begin(), q.k.state().newPos().end());
+    const Vec3 from{-2.9f, -1.1f, 0}, to{2.3f, 1.7f, 0};
+    q.Step({MakeTouch(from, to)});
+    const sim::BodySetup& s = q.k.setup();
+    const Vec3 delta = to - from;
+    const int n = sim::SubStepCount(delta.magnitude());
+    ASSERT_EQ(n, 5);
+    int pressed = 0;
+    for (int i = 0; i < s.vertexCount; ++i) {
+      if (s.isFixed[i]) continue;
+      bool want = false;
+      for (int k = 0; k < n; ++k) {
+        const Vec3 fp = from + delta * (static_cast<float>(k) / static_cast<float>(n));
+        const float dx = read[i].x - fp.x, dy = read[i].y - fp.y;
+        const float d2 = dx * dx + dy * dy, r2 = p.fingerRadius * p.fingerRadius;
+        want = want || (d2 <= r2 && sim::FingerWeight(d2 / r2, strength) > 0.25f);
+      }
+      ASSERT_EQ((q.k.state().flags[i] & sim::kCurFixed) != 0, want) << i << " strength " << strength;
+      pressed += want;
+    }
+    EXPECT_GT(pressed, 500);
+  }
+}
+
 TEST(Finger, ReleaseKickPerSubStep) {
   FpTraps traps;
   struct Case { float stickiness; float dx; float radius; float wantVz; } cases[] = {
@@ -678,6 +715,27 @@ TEST(Bubbles, StickyLifecycleAndPop) {
     b.StepWith();
     EXPECT_FALSE(b.Flags(10, 20) & sim::kCurFixed);  // free again the next frame
   }
+}
+
+// Only the last sub-step of a touch places the vertices; a centre that it pops keeps its place
+// (the earlier sub-steps copied it), and pops once.
+TEST(Bubbles, CentrePoppedByTheLastSubStepKeepsItsPlace) {
+  FpTraps traps;
+  Bubbles b(true);
+  b.Form(20, 40);
+  b.k.SetParams({.stretchFactor = 0.f, .isStickyBubble = true, .bubbleFrequency = 0.f});
+  b.StepWith();
+  // Moved since the frame before, so the other buffer holds an older place.
+  sim::BodyState& st = b.k.mutableState();
+  st.pos[st.write][b.vi(20, 40)].x += 0.05f;
+  const Vec3 centre = b.k.state().newPos()[b.vi(20, 40)];
+  // Five sub-steps 1.2 apart; only the last, at 0.8 of the way, reaches the centre.
+  b.StepWith({MakeTouch(centre - Vec3{4.8f, 0, 0}, centre + Vec3{1.2f, 0, 0})});
+  EXPECT_EQ(b.k.state().newPos()[b.vi(20, 40)], centre);
+  int pops = 0;
+  for (const sim::Event& e : b.k.events().List()) pops += e.type == EventType::BubblePopped;
+  EXPECT_EQ(pops, 1);
+  EXPECT_FALSE(b.Flags(20, 40) & sim::kBubbleCentre);
 }
 
 TEST(Bubbles, NonStickyShapeAndNoFlags) {
