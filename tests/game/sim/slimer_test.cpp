@@ -15,13 +15,16 @@
 #include "engine/components/components.h"
 #include "engine/components/context.h"
 #include "engine/components/mesh_renderer.h"
+#include "engine/components/render_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "engine/ui/ui.h"
 #include "game/collection/slime_collection.h"
+#include "game/sim/shaders/slime_shader.h"
 #include "game/sim/sim_components.h"
 #include "game/util/scene_utils.h"
+#include "tests/support/headless_platform.h"
 #include "tests/support/play_scene.h"
 
 namespace game {
@@ -453,6 +456,50 @@ TEST(Slimer, ASwipedBodyStopsAskingForPicturesOnceItRests) {
   int late = 0;
   for (int second = 20; second < 40; ++second) late += asked[second];
   EXPECT_LE(late, 2) << ::testing::PrintToString(asked);
+}
+
+// A window draws only the moving part of the body over the picture it kept. Through bubbles and
+// their waves, drawn that way frame after frame as a window would, every kept picture is the
+// whole frame's but for the sub-pixel creep left for later.
+TEST(Slimer, PartialPicturesKeepTheWholeFramesPicture) {
+  ASSERT_NE(support::HeadlessPlatform(), nullptr);
+  engine::components::RenderSystem reference, window;  // the window made last: the current one
+  ASSERT_TRUE(window.init());
+  ASSERT_TRUE(reference.init());
+  RegisterSlimeShader(window.renderer().shaders());
+  RegisterSlimeShader(reference.renderer().shaders());
+  const engine::PixelSize screen{270, 480};  // the cameras see the size the pictures have
+  support::PlayScene p({.seed = 7, .screen = screen, .definitions = false});
+  ASSERT_TRUE(p.Load());
+  for (int i = 0; i < 400; ++i) p.Frame();  // the start-up ripples and sequences end
+  p.S().bubbleFrequency = 0.9f;             // an attempt every 25 frames
+  window.setKeepsPicture(true);
+  reference.setFrameQuality(window.frameQuality());  // the slime's quality went to the current one
+  reference.renderer().settings = window.renderer().settings;
+  window.render(p.eng.scene(), screen);
+  int partial = 0, worst = 0;  // partial frames; most colour channels off by more than 8 in one picture
+  for (int i = 0; i < 240; ++i) {
+    const uint64_t before = p.eng.scene().redrawRequests();
+    p.Frame();
+    const bool all = p.eng.scene().redrawRequests() != before;
+    if (!all && !window.hasDamage()) continue;
+    partial += !all;
+    window.render(p.eng.scene(), screen, !all);
+    const engine::Image kept = *window.readScreen();
+    reference.render(p.eng.scene(), screen);
+    const engine::Image whole = *reference.readScreen();
+    ASSERT_EQ(kept.pixels.size(), whole.pixels.size());
+    int off = 0;
+    for (size_t k = 0; k < kept.pixels.size(); ++k)
+      off += k % 4 != 3 && std::abs(int(kept.pixels[k]) - int(whole.pixels[k])) > 8;  // colour, not alpha
+    worst = std::max(worst, off);
+  }
+  EXPECT_GT(partial, 40) << "the waves are drawn in part";
+  // A vertex that moved less than the threshold since it was drawn may stand up to 0.3 px off
+  // (the edges of a few glitter pieces); a part left out would leave thousands.
+  EXPECT_LE(worst, 200);
+  reference.shutdown();
+  window.shutdown();
 }
 
 }  // namespace
