@@ -8,6 +8,7 @@
 // the sequential sweep's bits: a wave's vertices go two to a register and eight side by side,
 // so the chains of one spring after another overlap instead of waiting on each other.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -96,6 +97,7 @@ struct FingerCtx {
   const Vec3* read;
   Vec3* write;
   float r2Max;       // fingerRadius^2
+  float keepBeyond;  // squared distance beyond which a vertex surely keeps its place (SureReach)
   float limX, limY;  // squared neighbour limits
   float kick;        // velocity z change on release
   bool wentUp;
@@ -113,7 +115,7 @@ enum class Press { Keep, Popped, Move };  // keeps its read position, popped a b
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
   const float d2 = dx * dx + dy * dy;
   // Out of reach, also for a zero radius (no 0 / 0).
-  if (!(d2 <= f.r2Max)) return Press::Keep;
+  if (!(d2 <= f.keepBeyond)) return Press::Keep;
   const float e = WeightExponent(d2 / f.r2Max, c.p.fingerStrength);
   if (!WeightAboveQuarter(e)) return Press::Keep;
   uint8_t& flags = c.st.flags[i];
@@ -185,6 +187,30 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
   f.write[i] = t;
 }
 
+// The squared distance d2 beyond which PressVertex surely keeps the vertex: past the reach, or
+// where the weight's exponent exceeds 1.1020 (WeightAboveQuarter). For a positive strength + 1
+// every rounding step of the exponent is monotone in d2, so the bound is found by bisection on
+// the order of the floats; otherwise the reach itself.
+float SureReach(float r2Max, float fingerStrength) {
+  if (!(r2Max > 0.f) || !(r2Max <= std::numeric_limits<float>::max()) ||
+      !(fingerStrength + 1.f > 0.f)) {
+    return r2Max;
+  }
+  auto keeps = [&](float d2) { return WeightExponent(d2 / r2Max, fingerStrength) > 1.1020f; };
+  if (!keeps(r2Max)) return r2Max;
+  // Non-negative floats order as their bits: find the first bits t with keeps(t).
+  uint32_t lo = 0, hi = std::bit_cast<uint32_t>(r2Max);  // keeps(hi); the first is in [lo, hi]
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (keeps(std::bit_cast<float>(mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return hi == 0 ? 0.f : std::bit_cast<float>(hi - 1);
+}
+
 // Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
 int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
 
@@ -203,13 +229,13 @@ void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
   }
 }
 
-// Whether every vertex of the block is farther from `fp` than the reach (r2Max squared).
+// Whether every vertex of the block is farther from `fp` than `reach2`, squared.
 // Rounding is monotone, so a vertex's squared distance is at least the bound's; a NaN vertex is
 // left out of the bounds, and the vertex test would only copy it as well.
-bool OutOfReach(const TouchBlock& t, Vec3 fp, float r2Max) {
+bool OutOfReach(const TouchBlock& t, Vec3 fp, float reach2) {
   const float gx = t.minX - fp.x > 0.f ? t.minX - fp.x : (fp.x - t.maxX > 0.f ? fp.x - t.maxX : 0.f);
   const float gy = t.minY - fp.y > 0.f ? t.minY - fp.y : (fp.y - t.maxY > 0.f ? fp.y - t.maxY : 0.f);
-  return gx * gx + gy * gy > r2Max;
+  return gx * gx + gy * gy > reach2;
 }
 
 void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
@@ -244,6 +270,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   f.read = c.st.pos[1 - c.st.write].data();
   f.write = c.st.pos[c.st.write].data();
   f.r2Max = c.p.fingerRadius * c.p.fingerRadius;
+  f.keepBeyond = SureReach(f.r2Max, c.p.fingerStrength);
   const float lx = c.p.relativeMovementConstraint * c.s.grid.xSize;
   const float ly = c.p.relativeMovementConstraint * c.s.grid.ySize;
   f.limX = lx * lx;
@@ -288,8 +315,8 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   }
   auto outOfReach = [&](int y, float fy) {
     const float below = rowMin[y] - fy, above = fy - rowMax[y];
-    return (below > 0.f && below * below > f.r2Max) ||
-           (above > 0.f && above * above > f.r2Max) || !(f.r2Max > 0.f);
+    return (below > 0.f && below * below > f.keepBeyond) ||
+           (above > 0.f && above * above > f.keepBeyond) || !(f.r2Max > 0.f);
   };
   auto copyRow = [&](int y) {
     const int row = 1 + y * xmax;
@@ -325,7 +352,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       const int b0 = dx > 0 ? 0 : blocks - 1, b1 = dx > 0 ? blocks : -1;
       for (int b = b0; b != b1; b += dx) {
         const int first = 1 + b * kTouchBlock, last = std::min(first + kTouchBlock, xmax - 1);
-        if (OutOfReach(rowBlocks[b], fp, f.r2Max)) {
+        if (OutOfReach(rowBlocks[b], fp, f.keepBeyond)) {
           if (lastStep) {
             std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
           }
