@@ -327,6 +327,10 @@ int SubStepCount(float deltaLength);
 /// Logistic finger weight at squared normalised distance r2.
 float FingerWeight(float r2, float fingerStrength);
 
+/// The squared distance (body units) beyond which a finger of squared reach r2Max presses no
+/// vertex: its weight there stays at most 0.25. At most r2Max.
+float SureReach(float r2Max, float fingerStrength);
+
 /// Normals of the write buffer, facing the viewer (-z); writes state.normals.
 void RecalcNormals(const BodySetup& setup, BodyState& state);
 

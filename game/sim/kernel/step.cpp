@@ -187,30 +187,6 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
   f.write[i] = t;
 }
 
-// The squared distance d2 beyond which PressVertex surely keeps the vertex: past the reach, or
-// where the weight's exponent exceeds 1.1020 (WeightAboveQuarter). For a positive strength + 1
-// every rounding step of the exponent is monotone in d2, so the bound is found by bisection on
-// the order of the floats; otherwise the reach itself.
-float SureReach(float r2Max, float fingerStrength) {
-  if (!(r2Max > 0.f) || !(r2Max <= std::numeric_limits<float>::max()) ||
-      !(fingerStrength + 1.f > 0.f)) {
-    return r2Max;
-  }
-  auto keeps = [&](float d2) { return WeightExponent(d2 / r2Max, fingerStrength) > 1.1020f; };
-  if (!keeps(r2Max)) return r2Max;
-  // Non-negative floats order as their bits: find the first bits t with keeps(t).
-  uint32_t lo = 0, hi = std::bit_cast<uint32_t>(r2Max);  // keeps(hi); the first is in [lo, hi]
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (keeps(std::bit_cast<float>(mid))) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return hi == 0 ? 0.f : std::bit_cast<float>(hi - 1);
-}
-
 // Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
 int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
 
@@ -941,6 +917,30 @@ class StageTimer {
 }  // namespace
 
 float FingerWeight(float r2, float fingerStrength) { return Weight(r2, fingerStrength); }
+
+// The squared distance d2 beyond which PressVertex surely keeps the vertex: past the reach, or
+// where the weight's exponent exceeds 1.1020 (WeightAboveQuarter). For a positive strength + 1
+// every rounding step of the exponent is monotone in d2, so the bound is found by bisection on
+// the order of the floats; otherwise the reach itself.
+float SureReach(float r2Max, float fingerStrength) {
+  if (!(r2Max > 0.f) || !(r2Max <= std::numeric_limits<float>::max()) ||
+      !(fingerStrength + 1.f > 0.f)) {
+    return r2Max;
+  }
+  auto keeps = [&](float d2) { return WeightExponent(d2 / r2Max, fingerStrength) > 1.1020f; };
+  if (!keeps(r2Max)) return r2Max;
+  // Non-negative floats order as their bits: find the first bits t with keeps(t).
+  uint32_t lo = 0, hi = std::bit_cast<uint32_t>(r2Max);  // keeps(hi); the first is in [lo, hi]
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (keeps(std::bit_cast<float>(mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return hi == 0 ? 0.f : std::bit_cast<float>(hi - 1);
+}
 
 int SubStepCount(float deltaLength) {
   const float q = deltaLength / 0.4f;

@@ -328,6 +328,35 @@ TEST(Finger, EverySubStepPressesWhereTheWeightExceedsAQuarter) {
   }
 }
 
+// Beyond the sure reach no weight exceeds a quarter (checked float by float just past the
+// bound, then across the reach), and the bound is tight: just inside it the weight is near one
+// quarter. Degenerate fingers keep the whole reach.
+TEST(Finger, SureReachBoundsTheWeightAboveAQuarter) {
+  FpTraps traps;
+  for (const float radius : {1.f, 1.3f, 0.05f, 40.f}) {
+    for (const float strength : {1.f, 0.37f, 2.5f, -0.5f}) {
+      const float r2 = radius * radius;
+      const float bound = sim::SureReach(r2, strength);
+      ASSERT_LE(bound, r2);
+      float d2 = bound;
+      for (int k = 0; k < 4000 && d2 < r2; ++k) {
+        d2 = std::nextafter(d2, r2);
+        ASSERT_LE(sim::FingerWeight(d2 / r2, strength), 0.25f) << radius << " " << strength;
+      }
+      for (int k = 1; k <= 1000; ++k) {
+        const float far = bound + (r2 - bound) * static_cast<float>(k) / 1000.f;
+        if (far > bound) {
+          ASSERT_LE(sim::FingerWeight(far / r2, strength), 0.25f) << far;
+        }
+      }
+      EXPECT_NEAR(sim::FingerWeight(bound / r2, strength), 0.25f, 0.002f) << radius << " " << strength;
+    }
+  }
+  EXPECT_EQ(sim::SureReach(1.f, -1.f), 1.f);
+  EXPECT_EQ(sim::SureReach(1.f, -3.f), 1.f);
+  EXPECT_EQ(sim::SureReach(0.f, 1.f), 0.f);
+}
+
 TEST(Finger, ReleaseKickPerSubStep) {
   FpTraps traps;
   struct Case { float stickiness; float dx; float radius; float wantVz; } cases[] = {
