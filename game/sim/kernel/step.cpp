@@ -21,6 +21,27 @@
 namespace sim {
 namespace {
 
+// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
+using F4 = float __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline F4 Load4(const float* f) {
+  F4 r;
+  std::memcpy(&r, f, sizeof r);
+  return r;
+}
+
+// The x and the y of four consecutive positions, vertex l in lane l (reads exactly those four).
+[[gnu::always_inline]] inline void LoadXY4(const Vec3* v, F4& x, F4& y) {
+  static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
+  const float* f = reinterpret_cast<const float*>(v);
+  const F4 a = Load4(f), b = Load4(f + 4), c = Load4(f + 8);
+  x = __builtin_shufflevector(__builtin_shufflevector(a, b, 0, 3, 6, 6), c, 0, 1, 2, 5);
+  y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 4, 7, 7), c, 0, 1, 2, 6);
+}
+
+[[gnu::always_inline]] inline F4 Min4(F4 v, F4 lo) { return v < lo ? v : lo; }
+[[gnu::always_inline]] inline F4 Max4(F4 v, F4 hi) { return v > hi ? v : hi; }
+
 float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -190,8 +211,26 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
 // Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
 int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
 
+// A NaN may drop out of the bounds or make them NaN; either way the block goes vertex by vertex
+// or is copied, which is what the vertex test does with a NaN.
 void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
+  static_assert(kTouchBlock == 8, "a block is two groups of four");
   for (int b = 0, x = 1; x < xmax - 1; ++b) {
+    if (x + kTouchBlock <= xmax - 1) {  // a full block: two groups of four, then across lanes
+      F4 x0, y0, x1, y1;
+      LoadXY4(row + x, x0, y0);
+      LoadXY4(row + x + 4, x1, y1);
+      const F4 loX = Min4(x0, x1), hiX = Max4(x0, x1), loY = Min4(y0, y1), hiY = Max4(y0, y1);
+      const F4 lo = Min4(__builtin_shufflevector(loX, loY, 0, 1, 4, 5),
+                         __builtin_shufflevector(loX, loY, 2, 3, 6, 7));
+      const F4 hi = Max4(__builtin_shufflevector(hiX, hiY, 0, 1, 4, 5),
+                         __builtin_shufflevector(hiX, hiY, 2, 3, 6, 7));
+      const F4 lo2 = Min4(lo, __builtin_shufflevector(lo, lo, 1, 0, 3, 2));
+      const F4 hi2 = Max4(hi, __builtin_shufflevector(hi, hi, 1, 0, 3, 2));
+      out[b] = {lo2[0], hi2[0], lo2[2], hi2[2]};
+      x += kTouchBlock;
+      continue;
+    }
     TouchBlock t{row[x].x, row[x].x, row[x].y, row[x].y};
     const int last = std::min(x + kTouchBlock, xmax - 1);
     for (++x; x < last; ++x) {
@@ -268,14 +307,13 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   for (int y = 1; y < ymax - 1; ++y) {
     const Vec3* row = f.read + y * xmax;
-    float lo[4] = {kInf, kInf, kInf, kInf}, hi[4] = {-kInf, -kInf, -kInf, -kInf};
+    F4 lo = {kInf, kInf, kInf, kInf}, hi = {-kInf, -kInf, -kInf, -kInf};
     int x = 1;
     for (; x + 4 <= xmax - 1; x += 4) {
-      for (int l = 0; l < 4; ++l) {
-        const float v = row[x + l].y;
-        lo[l] = v < lo[l] ? v : lo[l];
-        hi[l] = v > hi[l] ? v : hi[l];
-      }
+      F4 vx, vy;
+      LoadXY4(row + x, vx, vy);
+      lo = Min4(vy, lo);
+      hi = Max4(vy, hi);
     }
     for (; x < xmax - 1; ++x) {
       const float v = row[x].y;
@@ -417,8 +455,6 @@ void SwapBuffers(StepCtx& c) { Swap(c.st); }
 // ---------------------------------------------------------------------------------------------
 // Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
 
-// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
-using F4 = float __attribute__((vector_size(16)));
 
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
@@ -502,11 +538,6 @@ void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& plan
 // Stage: the centre-out spring sweep.
 
 
-[[gnu::always_inline]] inline F4 Load4(const float* f) {
-  F4 r;
-  std::memcpy(&r, f, sizeof r);
-  return r;
-}
 
 [[gnu::always_inline]] inline void Store4(float* f, F4 x) { std::memcpy(f, &x, sizeof x); }
 
