@@ -636,8 +636,8 @@ struct Relax {
 
 struct SweepCtx {
   const Spring* springs;
-  const int32_t* order;
-  const int32_t* begin;
+  const int32_t* first;  // by vertex: its first spring
+  const uint8_t* count;  // by vertex: how many springs
   SweepNode* n;
   const uint8_t* mode;
   const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
@@ -685,12 +685,11 @@ template <int M, bool kAllFree = false>
   r.End(n);
 }
 
-// Sweep position k alone.
-void RelaxAt(const SweepCtx& s, int k) {
-  const int i = s.order[k];
-  const int count = s.begin[k + 1] - s.begin[k];
+// Vertex i alone.
+void RelaxAt(const SweepCtx& s, int i) {
+  const int count = s.count[i];
   if (count == 0) return;
-  const Spring* sp = s.springs + s.begin[k];
+  const Spring* sp = s.springs + s.first[i];
   if (count == 6 && s.block[i] == 0) {
     RelaxOne<kFree, true>(s, i, sp, 6);
     return;
@@ -798,16 +797,15 @@ struct RelaxWide {
   }
 };
 
-// Sweep positions ka, kb (and kc, kd), whose vertices touch disjoint positions, two in each
-// register, the two registers' chains side by side.
-[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ka, int kb) {
+// Vertices ia, ib, which touch disjoint positions, in the halves of one register.
+[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ia, int ib) {
   RelaxWide w;
-  w.ia = s.order[ka], w.ib = s.order[kb];
-  w.sa = s.springs + s.begin[ka], w.sb = s.springs + s.begin[kb];
+  w.ia = ia, w.ib = ib;
+  w.sa = s.springs + s.first[ia], w.sb = s.springs + s.first[ib];
   return w;
 }
 
-// Pairs of sweep positions (k[0], k[1]), (k[2], k[3]) and so on, whose vertices touch disjoint
+// Pairs of vertices (k[0], k[1]), (k[2], k[3]) and so on, which touch disjoint
 // positions, stepped spring by spring side by side, so that their chains overlap: each waits on
 // its division and square root far longer than four chains take to issue.
 template <int kPairs>
@@ -829,19 +827,19 @@ template <int kPairs>
   for (int q = 0; q < kPairs; ++q) w[q].End(n);
 }
 
-// Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
+// Steps the vertices of one wave: all touch disjoint positions, so their order is free.
 // Vertices that the wide code can take go eight at a time (four registers side by side); the
 // others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
   explicit Wave(const SweepCtx& s) : s_(s), gains_(s.g, s.tight) {}
-  /// Sweep position k, whose vertex has six springs.
-  void AddSix(int k) {
-    if (s_.block[s_.order[k]] != 0) {
-      RelaxAt(s_, k);
+  /// Vertex i, which has six springs.
+  void AddSix(int i) {
+    if (s_.block[i] != 0) {
+      RelaxAt(s_, i);
       return;
     }
-    wide_[count_++] = k;
+    wide_[count_++] = i;
     if (count_ == 8) {
       RelaxPairs<4>(s_, gains_, wide_);
       count_ = 0;
@@ -896,7 +894,7 @@ void RunSweepJob(const void* arg) {
 // the worker) with the same result.
 void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const BodySetup& s = c.s;
-  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
+  const SweepCtx sw{s.springs.data(), s.springFirst.data(), s.springCount.data(),
                     c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   BlockModes(mode, c.st.blockModes.data(), s.vertexCount, s.grid.xmax);
@@ -1003,11 +1001,12 @@ void BuildWaves(BodySetup& s) {
       others.clear();
       int six = 0;
       auto add = [&](int k) {
-        if (s.sweepBegin[k + 1] - s.sweepBegin[k] == 6) {
-          s.waveOrder.push_back(k);
+        const int32_t i = s.sweepOrder[k];
+        if (s.springCount[i] == 6) {
+          s.waveOrder.push_back(i);
           ++six;
         } else {
-          others.push_back(k);
+          others.push_back(i);
         }
       };
       for (int r = std::max(0, (t - std::max(leftLen, rightLen + 2)) / 4); r <= t / 4 && r < count;

@@ -511,11 +511,13 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
     ASSERT_EQ(part[0], 0);
     ASSERT_EQ(part[3] + 1, static_cast<int>(s.waveBegin.size()));
     const int partRows[4] = {0, std::min(2, s.ymid + 1), s.ymid + 1, grid.ymax};
+    std::vector<int> posOf(n);  // sweep position of each vertex
+    for (int pos = 0; pos < n; ++pos) posOf[s.sweepOrder[pos]] = pos;
     std::vector<int> waveOf(n, -1);
     for (int w = 0; w + 1 < static_cast<int>(s.waveBegin.size()); ++w) {
       const int p = static_cast<int>(std::upper_bound(part.begin(), part.end(), w) - part.begin()) - 1;
       for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) {
-        const int pos = s.waveOrder[q];
+        const int pos = posOf[s.waveOrder[q]];
         ASSERT_EQ(waveOf[pos], -1) << "stepped twice";
         waveOf[pos] = w;
         ASSERT_GE(pos / grid.xmax, partRows[p]);  // sweep row of the position in its part
