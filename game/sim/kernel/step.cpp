@@ -315,6 +315,13 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       lo = Min4(vy, lo);
       hi = Max4(vy, hi);
     }
+    if (x > 1 && x < xmax - 1) {  // the last four again: a vertex seen twice leaves the bounds
+      F4 vx, vy;
+      LoadXY4(row + xmax - 5, vx, vy);
+      lo = Min4(vy, lo);
+      hi = Max4(vy, hi);
+      x = xmax - 1;
+    }
     for (; x < xmax - 1; ++x) {
       const float v = row[x].y;
       lo[0] = v < lo[0] ? v : lo[0];
