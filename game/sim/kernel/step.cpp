@@ -211,16 +211,20 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
 // Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
 int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
 
-// A NaN may drop out of the bounds or make them NaN; either way the block goes vertex by vertex
-// or is copied, which is what the vertex test does with a NaN.
+// A full block's bounds leave a NaN out (it is never the running bound, which starts at an
+// infinity); a partial block's may be NaN, which only sends it vertex by vertex. Either way a
+// NaN vertex is copied, as the vertex test does.
 void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
   static_assert(kTouchBlock == 8, "a block is two groups of four");
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const F4 inf = {kInf, kInf, kInf, kInf};
   for (int b = 0, x = 1; x < xmax - 1; ++b) {
     if (x + kTouchBlock <= xmax - 1) {  // a full block: two groups of four, then across lanes
       F4 x0, y0, x1, y1;
       LoadXY4(row + x, x0, y0);
       LoadXY4(row + x + 4, x1, y1);
-      const F4 loX = Min4(x0, x1), hiX = Max4(x0, x1), loY = Min4(y0, y1), hiY = Max4(y0, y1);
+      const F4 loX = Min4(x1, Min4(x0, inf)), hiX = Max4(x1, Max4(x0, -inf));
+      const F4 loY = Min4(y1, Min4(y0, inf)), hiY = Max4(y1, Max4(y0, -inf));
       const F4 lo = Min4(__builtin_shufflevector(loX, loY, 0, 1, 4, 5),
                          __builtin_shufflevector(loX, loY, 2, 3, 6, 7));
       const F4 hi = Max4(__builtin_shufflevector(hiX, hiY, 0, 1, 4, 5),
