@@ -319,7 +319,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       lo = Min4(vy, lo);
       hi = Max4(vy, hi);
     }
-    if (x > 1 && x < xmax - 1) {  // the last four again: a vertex seen twice leaves the bounds
+    if (x > 1 && x < xmax - 1) {  // the last four again: a vertex seen twice changes no bound
       F4 vx, vy;
       LoadXY4(row + xmax - 5, vx, vy);
       lo = Min4(vy, lo);
