@@ -399,40 +399,51 @@ SLIME_KERNEL_CLONES void InnerNormals(const PositionPlanes& pl, int xmax, int ym
 
 }  // namespace
 
+namespace {
+
+// The normal of a border vertex from the triangles of the cells around it that exist (which
+// neighbours it has: left, right, down, up).
+template <bool kHasL, bool kHasR, bool kHasD, bool kHasU>
+void BorderNormal(const Vec3* p, int x, int y, int xmax, Vec3* nrm) {
+  const int k = x + y * xmax;
+  const Vec3 c = p[k];
+  Vec3 sum{};
+  if constexpr (kHasR && kHasU) {
+    const Vec3 eU = p[k + xmax] - c, eUR = p[k + xmax + 1] - c, eR = p[k + 1] - c;
+    sum += cross(eU, eUR) + cross(eUR, eR);
+  }
+  if constexpr (kHasR && kHasD) sum += cross(p[k + 1] - c, p[k - xmax] - c);
+  if constexpr (kHasL && kHasD) {
+    const Vec3 eD = p[k - xmax] - c, eDL = p[k - xmax - 1] - c, eL = p[k - 1] - c;
+    sum += cross(eD, eDL) + cross(eDL, eL);
+  }
+  if constexpr (kHasL && kHasU) sum += cross(p[k - 1] - c, p[k + xmax] - c);
+  nrm[k] = FacingViewer(sum);
+}
+
+}  // namespace
+
 void NormalsFromPlanes(const BodySetup& setup, BodyState& state, const PositionPlanes& planes) {
   // Area-weighted smooth normals: per vertex the sum of the cross products of its six (fewer on
   // the border) triangles, each taken from the vertex's own edge vectors. Inner vertices go in
-  // one straight pass over the planes; the border takes the general path.
+  // one straight pass over the planes; the border by side, each with the cells it has.
   const Vec3* p = state.pos[state.write].data();
   const int xmax = setup.grid.xmax, ymax = setup.grid.ymax;
   Vec3* nrm = state.normals.data();
   InnerNormals(planes, xmax, ymax, nrm);
-  // Border: the triangles of the cells around the vertex that exist.
-  auto border = [&](int x, int y) {
-    const int k = x + y * xmax;
-    const Vec3 c = p[k];
-    const bool hasL = x > 0, hasR = x < xmax - 1, hasD = y > 0, hasU = y < ymax - 1;
-    Vec3 sum{};
-    if (hasR && hasU) {
-      const Vec3 eU = p[k + xmax] - c, eUR = p[k + xmax + 1] - c, eR = p[k + 1] - c;
-      sum += cross(eU, eUR) + cross(eUR, eR);
-    }
-    if (hasR && hasD) sum += cross(p[k + 1] - c, p[k - xmax] - c);
-    if (hasL && hasD) {
-      const Vec3 eD = p[k - xmax] - c, eDL = p[k - xmax - 1] - c, eL = p[k - 1] - c;
-      sum += cross(eD, eDL) + cross(eDL, eL);
-    }
-    if (hasL && hasU) sum += cross(p[k - 1] - c, p[k + xmax] - c);
-    nrm[k] = FacingViewer(sum);
-  };
-  for (int x = 0; x < xmax; ++x) {
-    border(x, 0);
-    border(x, ymax - 1);
+  // Bottom and top rows, then the left and right columns, then the corners.
+  for (int x = 1; x < xmax - 1; ++x) {
+    BorderNormal<true, true, false, true>(p, x, 0, xmax, nrm);
+    BorderNormal<true, true, true, false>(p, x, ymax - 1, xmax, nrm);
   }
   for (int y = 1; y < ymax - 1; ++y) {
-    border(0, y);
-    border(xmax - 1, y);
+    BorderNormal<false, true, true, true>(p, 0, y, xmax, nrm);
+    BorderNormal<true, false, true, true>(p, xmax - 1, y, xmax, nrm);
   }
+  BorderNormal<false, true, false, true>(p, 0, 0, xmax, nrm);
+  BorderNormal<true, false, false, true>(p, xmax - 1, 0, xmax, nrm);
+  BorderNormal<false, true, true, false>(p, 0, ymax - 1, xmax, nrm);
+  BorderNormal<true, false, true, false>(p, xmax - 1, ymax - 1, xmax, nrm);
 }
 
 PositionPlanes PlanesOf(BodyState& state, int vertexCount) {

@@ -79,7 +79,7 @@ struct BodySetup {
   std::vector<Spring> springs;       // active springs, in sweep order, each vertex's in list order
   std::vector<int32_t> springFirst;  // by vertex: index of its first spring in `springs`
   std::vector<uint8_t> springCount;  // by vertex: how many springs start there (0..6)
-  // The sweep in waves of sweep positions that touch disjoint positions (BuildWaves): wave w is
+  // The sweep in waves of vertices that touch disjoint positions (BuildWaves): wave w is
   // waveOrder[waveBegin[w], waveBegin[w + 1]), its vertices with six springs first (waveSix[w]
   // of them). Waves [sweepPartWaves[p], sweepPartWaves[p + 1]) sweep part p: the lower half's
   // first two rows, the rest of the lower half, the upper half.
@@ -326,6 +326,10 @@ int SubStepCount(float deltaLength);
 
 /// Logistic finger weight at squared normalised distance r2.
 float FingerWeight(float r2, float fingerStrength);
+
+/// The squared distance (body units) beyond which a finger of squared reach r2Max presses no
+/// vertex: its weight there stays at most 0.25. At most r2Max.
+float SureReach(float r2Max, float fingerStrength);
 
 /// Normals of the write buffer, facing the viewer (-z); writes state.normals.
 void RecalcNormals(const BodySetup& setup, BodyState& state);

@@ -8,6 +8,7 @@
 // the sequential sweep's bits: a wave's vertices go two to a register and eight side by side,
 // so the chains of one spring after another overlap instead of waiting on each other.
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -19,6 +20,27 @@
 
 namespace sim {
 namespace {
+
+// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
+using F4 = float __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline F4 Load4(const float* f) {
+  F4 r;
+  std::memcpy(&r, f, sizeof r);
+  return r;
+}
+
+// The x and the y of four consecutive positions, vertex l in lane l (reads exactly those four).
+[[gnu::always_inline]] inline void LoadXY4(const Vec3* v, F4& x, F4& y) {
+  static_assert(sizeof(Vec3) == 3 * sizeof(float), "positions are packed x, y, z");
+  const float* f = reinterpret_cast<const float*>(v);
+  const F4 a = Load4(f), b = Load4(f + 4), c = Load4(f + 8);
+  x = __builtin_shufflevector(__builtin_shufflevector(a, b, 0, 3, 6, 6), c, 0, 1, 2, 5);
+  y = __builtin_shufflevector(__builtin_shufflevector(a, b, 1, 4, 7, 7), c, 0, 1, 2, 6);
+}
+
+[[gnu::always_inline]] inline F4 Min4(F4 v, F4 lo) { return v < lo ? v : lo; }
+[[gnu::always_inline]] inline F4 Max4(F4 v, F4 hi) { return v > hi ? v : hi; }
 
 float Clamp01(float v) { return v > 1.f ? 1.f : (v > 0.f ? v : 0.f); }
 
@@ -96,6 +118,7 @@ struct FingerCtx {
   const Vec3* read;
   Vec3* write;
   float r2Max;       // fingerRadius^2
+  float keepBeyond;  // squared distance beyond which a vertex surely keeps its place (SureReach)
   float limX, limY;  // squared neighbour limits
   float kick;        // velocity z change on release
   bool wentUp;
@@ -113,7 +136,7 @@ enum class Press { Keep, Popped, Move };  // keeps its read position, popped a b
   const float dx = pos.x - fp.x, dy = pos.y - fp.y;
   const float d2 = dx * dx + dy * dy;
   // Out of reach, also for a zero radius (no 0 / 0).
-  if (!(d2 <= f.r2Max)) return Press::Keep;
+  if (!(d2 <= f.keepBeyond)) return Press::Keep;
   const float e = WeightExponent(d2 / f.r2Max, c.p.fingerStrength);
   if (!WeightAboveQuarter(e)) return Press::Keep;
   uint8_t& flags = c.st.flags[i];
@@ -188,8 +211,30 @@ void CalculateFingerTouch(StepCtx& c, const FingerCtx& f, int i, Vec3 fp, Vec3 d
 // Interior columns of a row in blocks of kTouchBlock; the bounds come from the read buffer.
 int TouchBlockCount(int xmax) { return (xmax - 2 + kTouchBlock - 1) / kTouchBlock; }
 
+// A full block's bounds leave a NaN out (it is never the running bound, which starts at an
+// infinity); a partial block's may be NaN, which only sends it vertex by vertex. Either way a
+// NaN vertex is copied, as the vertex test does.
 void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
+  static_assert(kTouchBlock == 8, "a block is two groups of four");
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const F4 inf = {kInf, kInf, kInf, kInf};
   for (int b = 0, x = 1; x < xmax - 1; ++b) {
+    if (x + kTouchBlock <= xmax - 1) {  // a full block: two groups of four, then across lanes
+      F4 x0, y0, x1, y1;
+      LoadXY4(row + x, x0, y0);
+      LoadXY4(row + x + 4, x1, y1);
+      const F4 loX = Min4(x1, Min4(x0, inf)), hiX = Max4(x1, Max4(x0, -inf));
+      const F4 loY = Min4(y1, Min4(y0, inf)), hiY = Max4(y1, Max4(y0, -inf));
+      const F4 lo = Min4(__builtin_shufflevector(loX, loY, 0, 1, 4, 5),
+                         __builtin_shufflevector(loX, loY, 2, 3, 6, 7));
+      const F4 hi = Max4(__builtin_shufflevector(hiX, hiY, 0, 1, 4, 5),
+                         __builtin_shufflevector(hiX, hiY, 2, 3, 6, 7));
+      const F4 lo2 = Min4(lo, __builtin_shufflevector(lo, lo, 1, 0, 3, 2));
+      const F4 hi2 = Max4(hi, __builtin_shufflevector(hi, hi, 1, 0, 3, 2));
+      out[b] = {lo2[0], hi2[0], lo2[2], hi2[2]};
+      x += kTouchBlock;
+      continue;
+    }
     TouchBlock t{row[x].x, row[x].x, row[x].y, row[x].y};
     const int last = std::min(x + kTouchBlock, xmax - 1);
     for (++x; x < last; ++x) {
@@ -203,13 +248,13 @@ void BlockBounds(const Vec3* row, int xmax, TouchBlock* out) {
   }
 }
 
-// Whether every vertex of the block is farther from `fp` than the reach (r2Max squared).
+// Whether every vertex of the block is farther from `fp` than `reach2`, squared.
 // Rounding is monotone, so a vertex's squared distance is at least the bound's; a NaN vertex is
 // left out of the bounds, and the vertex test would only copy it as well.
-bool OutOfReach(const TouchBlock& t, Vec3 fp, float r2Max) {
+bool OutOfReach(const TouchBlock& t, Vec3 fp, float reach2) {
   const float gx = t.minX - fp.x > 0.f ? t.minX - fp.x : (fp.x - t.maxX > 0.f ? fp.x - t.maxX : 0.f);
   const float gy = t.minY - fp.y > 0.f ? t.minY - fp.y : (fp.y - t.maxY > 0.f ? fp.y - t.maxY : 0.f);
-  return gx * gx + gy * gy > r2Max;
+  return gx * gx + gy * gy > reach2;
 }
 
 void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
@@ -244,6 +289,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   f.read = c.st.pos[1 - c.st.write].data();
   f.write = c.st.pos[c.st.write].data();
   f.r2Max = c.p.fingerRadius * c.p.fingerRadius;
+  f.keepBeyond = SureReach(f.r2Max, c.p.fingerStrength);
   const float lx = c.p.relativeMovementConstraint * c.s.grid.xSize;
   const float ly = c.p.relativeMovementConstraint * c.s.grid.ySize;
   f.limX = lx * lx;
@@ -265,14 +311,20 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
   for (int y = 1; y < ymax - 1; ++y) {
     const Vec3* row = f.read + y * xmax;
-    float lo[4] = {kInf, kInf, kInf, kInf}, hi[4] = {-kInf, -kInf, -kInf, -kInf};
+    F4 lo = {kInf, kInf, kInf, kInf}, hi = {-kInf, -kInf, -kInf, -kInf};
     int x = 1;
     for (; x + 4 <= xmax - 1; x += 4) {
-      for (int l = 0; l < 4; ++l) {
-        const float v = row[x + l].y;
-        lo[l] = v < lo[l] ? v : lo[l];
-        hi[l] = v > hi[l] ? v : hi[l];
-      }
+      F4 vx, vy;
+      LoadXY4(row + x, vx, vy);
+      lo = Min4(vy, lo);
+      hi = Max4(vy, hi);
+    }
+    if (x > 1 && x < xmax - 1) {  // the last four again: a vertex seen twice changes no bound
+      F4 vx, vy;
+      LoadXY4(row + xmax - 5, vx, vy);
+      lo = Min4(vy, lo);
+      hi = Max4(vy, hi);
+      x = xmax - 1;
     }
     for (; x < xmax - 1; ++x) {
       const float v = row[x].y;
@@ -288,8 +340,8 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
   }
   auto outOfReach = [&](int y, float fy) {
     const float below = rowMin[y] - fy, above = fy - rowMax[y];
-    return (below > 0.f && below * below > f.r2Max) ||
-           (above > 0.f && above * above > f.r2Max) || !(f.r2Max > 0.f);
+    return (below > 0.f && below * below > f.keepBeyond) ||
+           (above > 0.f && above * above > f.keepBeyond) || !(f.r2Max > 0.f);
   };
   auto copyRow = [&](int y) {
     const int row = 1 + y * xmax;
@@ -325,7 +377,7 @@ void RunTouch(StepCtx& c, const Touch& touch, bool isDemo) {
       const int b0 = dx > 0 ? 0 : blocks - 1, b1 = dx > 0 ? blocks : -1;
       for (int b = b0; b != b1; b += dx) {
         const int first = 1 + b * kTouchBlock, last = std::min(first + kTouchBlock, xmax - 1);
-        if (OutOfReach(rowBlocks[b], fp, f.r2Max)) {
+        if (OutOfReach(rowBlocks[b], fp, f.keepBeyond)) {
           if (lastStep) {
             std::copy(f.read + first + y * xmax, f.read + last + y * xmax, f.write + first + y * xmax);
           }
@@ -414,8 +466,6 @@ void SwapBuffers(StepCtx& c) { Swap(c.st); }
 // ---------------------------------------------------------------------------------------------
 // Stage: velocities damped and added to positions; each vertex's spring mode for the sweep.
 
-// x, y, z and a zero lane. Lane-wise operations round exactly as the scalar ones.
-using F4 = float __attribute__((vector_size(16)));
 
 enum Mode : uint8_t { kFree = 0, kSlides = 1, kStuck = 2 };  // how a vertex takes corrections
 
@@ -499,11 +549,6 @@ void CopyOutNodes(StepCtx& c, const SweepNode* nodes, const PositionPlanes& plan
 // Stage: the centre-out spring sweep.
 
 
-[[gnu::always_inline]] inline F4 Load4(const float* f) {
-  F4 r;
-  std::memcpy(&r, f, sizeof r);
-  return r;
-}
 
 [[gnu::always_inline]] inline void Store4(float* f, F4 x) { std::memcpy(f, &x, sizeof x); }
 
@@ -602,8 +647,8 @@ struct Relax {
 
 struct SweepCtx {
   const Spring* springs;
-  const int32_t* order;
-  const int32_t* begin;
+  const int32_t* first;  // by vertex: its first spring
+  const uint8_t* count;  // by vertex: how many springs
   SweepNode* n;
   const uint8_t* mode;
   const uint8_t* block;  // 0 where the vertex and every spring end are free (BlockModes)
@@ -651,12 +696,11 @@ template <int M, bool kAllFree = false>
   r.End(n);
 }
 
-// Sweep position k alone.
-void RelaxAt(const SweepCtx& s, int k) {
-  const int i = s.order[k];
-  const int count = s.begin[k + 1] - s.begin[k];
+// Vertex i alone.
+void RelaxAt(const SweepCtx& s, int i) {
+  const int count = s.count[i];
   if (count == 0) return;
-  const Spring* sp = s.springs + s.begin[k];
+  const Spring* sp = s.springs + s.first[i];
   if (count == 6 && s.block[i] == 0) {
     RelaxOne<kFree, true>(s, i, sp, 6);
     return;
@@ -764,16 +808,15 @@ struct RelaxWide {
   }
 };
 
-// Sweep positions ka, kb (and kc, kd), whose vertices touch disjoint positions, two in each
-// register, the two registers' chains side by side.
-[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ka, int kb) {
+// Vertices ia, ib, which touch disjoint positions, in the halves of one register.
+[[gnu::always_inline]] inline RelaxWide WideOf(const SweepCtx& s, int ia, int ib) {
   RelaxWide w;
-  w.ia = s.order[ka], w.ib = s.order[kb];
-  w.sa = s.springs + s.begin[ka], w.sb = s.springs + s.begin[kb];
+  w.ia = ia, w.ib = ib;
+  w.sa = s.springs + s.first[ia], w.sb = s.springs + s.first[ib];
   return w;
 }
 
-// Pairs of sweep positions (k[0], k[1]), (k[2], k[3]) and so on, whose vertices touch disjoint
+// Pairs of vertices (k[0], k[1]), (k[2], k[3]) and so on, which touch disjoint
 // positions, stepped spring by spring side by side, so that their chains overlap: each waits on
 // its division and square root far longer than four chains take to issue.
 template <int kPairs>
@@ -795,19 +838,19 @@ template <int kPairs>
   for (int q = 0; q < kPairs; ++q) w[q].End(n);
 }
 
-// Steps the sweep positions of one wave: all touch disjoint positions, so their order is free.
+// Steps the vertices of one wave: all touch disjoint positions, so their order is free.
 // Vertices that the wide code can take go eight at a time (four registers side by side); the
 // others one by one, and consecutive calls do not wait on each other.
 class Wave {
  public:
   explicit Wave(const SweepCtx& s) : s_(s), gains_(s.g, s.tight) {}
-  /// Sweep position k, whose vertex has six springs.
-  void AddSix(int k) {
-    if (s_.block[s_.order[k]] != 0) {
-      RelaxAt(s_, k);
+  /// Vertex i, which has six springs.
+  void AddSix(int i) {
+    if (s_.block[i] != 0) {
+      RelaxAt(s_, i);
       return;
     }
-    wide_[count_++] = k;
+    wide_[count_++] = i;
     if (count_ == 8) {
       RelaxPairs<4>(s_, gains_, wide_);
       count_ = 0;
@@ -862,7 +905,7 @@ void RunSweepJob(const void* arg) {
 // the worker) with the same result.
 void SpringPass(StepCtx& c, const uint8_t* mode, Worker* worker) {
   const BodySetup& s = c.s;
-  const SweepCtx sw{s.springs.data(), s.sweepOrder.data(), s.sweepBegin.data(),
+  const SweepCtx sw{s.springs.data(), s.springFirst.data(), s.springCount.data(),
                     c.st.sweepNodes.data(), mode, c.st.blockModes.data(),
                     c.st.physicsStrength * c.p.stretchFactor, 2.f - c.p.tightnessFactor};
   BlockModes(mode, c.st.blockModes.data(), s.vertexCount, s.grid.xmax);
@@ -915,6 +958,30 @@ class StageTimer {
 
 float FingerWeight(float r2, float fingerStrength) { return Weight(r2, fingerStrength); }
 
+// The squared distance d2 beyond which PressVertex surely keeps the vertex: past the reach, or
+// where the weight's exponent exceeds 1.1020 (WeightAboveQuarter). For a positive strength + 1
+// every rounding step of the exponent is monotone in d2, so the bound is found by bisection on
+// the order of the floats; otherwise the reach itself.
+float SureReach(float r2Max, float fingerStrength) {
+  if (!(r2Max > 0.f) || !(r2Max <= std::numeric_limits<float>::max()) ||
+      !(fingerStrength + 1.f > 0.f)) {
+    return r2Max;
+  }
+  auto keeps = [&](float d2) { return WeightExponent(d2 / r2Max, fingerStrength) > 1.1020f; };
+  if (!keeps(r2Max)) return r2Max;
+  // Non-negative floats order as their bits: find the first bits t with keeps(t).
+  uint32_t lo = 0, hi = std::bit_cast<uint32_t>(r2Max);  // keeps(hi); the first is in [lo, hi]
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (keeps(std::bit_cast<float>(mid))) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return hi == 0 ? 0.f : std::bit_cast<float>(hi - 1);
+}
+
 int SubStepCount(float deltaLength) {
   const float q = deltaLength / 0.4f;
   if (!(q <= 4.f)) return 5;  // also for a non-finite length
@@ -945,11 +1012,12 @@ void BuildWaves(BodySetup& s) {
       others.clear();
       int six = 0;
       auto add = [&](int k) {
-        if (s.sweepBegin[k + 1] - s.sweepBegin[k] == 6) {
-          s.waveOrder.push_back(k);
+        const int32_t i = s.sweepOrder[k];
+        if (s.springCount[i] == 6) {
+          s.waveOrder.push_back(i);
           ++six;
         } else {
-          others.push_back(k);
+          others.push_back(i);
         }
       };
       for (int r = std::max(0, (t - std::max(leftLen, rightLen + 2)) / 4); r <= t / 4 && r < count;

@@ -293,6 +293,32 @@ TEST(Finger, WeightCurve) {
 
 // Every sub-step of a touch presses exactly the interior vertices where the finger's weight
 // exceeds 0.25, many of them near that edge here (a fine grid, positions jittered).
+// Whether the step's pressed flags are set exactly where some sub-step's weight exceeds 0.25
+// (from the positions `read` before the touch); gives how many are pressed.
+int CheckPressedWhereTheWeightExceedsAQuarter(const sim::Kernel& k, const std::vector<Vec3>& read,
+                                              Vec3 from, Vec3 to, const sim::Params& p) {
+  const sim::BodySetup& s = k.setup();
+  const Vec3 delta = to - from;
+  const int n = sim::SubStepCount(delta.magnitude());
+  EXPECT_EQ(n, 5);
+  int pressed = 0;
+  for (int i = 0; i < s.vertexCount; ++i) {
+    if (s.isFixed[i]) continue;
+    bool want = false;
+    for (int k2 = 0; k2 < n; ++k2) {
+      const Vec3 fp = from + delta * (static_cast<float>(k2) / static_cast<float>(n));
+      const float dx = read[i].x - fp.x, dy = read[i].y - fp.y;
+      const float d2 = dx * dx + dy * dy, r2 = p.fingerRadius * p.fingerRadius;
+      want = want || (d2 <= r2 && sim::FingerWeight(d2 / r2, p.fingerStrength) > 0.25f);
+    }
+    const bool got = (k.state().flags[i] & sim::kCurFixed) != 0;
+    EXPECT_EQ(got, want) << i << " strength " << p.fingerStrength;
+    if (got != want) break;
+    pressed += want;
+  }
+  return pressed;
+}
+
 TEST(Finger, EverySubStepPressesWhereTheWeightExceedsAQuarter) {
   FpTraps traps;
   for (const float strength : {1.f, 0.37f, 2.5f}) {
@@ -307,25 +333,76 @@ TEST(Finger, EverySubStepPressesWhereTheWeightExceedsAQuarter) {
     const std::vector<Vec3> read(q.k.state().newPos().begin(), q.k.state().newPos().end());
     const Vec3 from{-2.9f, -1.1f, 0}, to{2.3f, 1.7f, 0};
     q.Step({MakeTouch(from, to)});
-    const sim::BodySetup& s = q.k.setup();
-    const Vec3 delta = to - from;
-    const int n = sim::SubStepCount(delta.magnitude());
-    ASSERT_EQ(n, 5);
-    int pressed = 0;
-    for (int i = 0; i < s.vertexCount; ++i) {
-      if (s.isFixed[i]) continue;
-      bool want = false;
-      for (int k = 0; k < n; ++k) {
-        const Vec3 fp = from + delta * (static_cast<float>(k) / static_cast<float>(n));
-        const float dx = read[i].x - fp.x, dy = read[i].y - fp.y;
-        const float d2 = dx * dx + dy * dy, r2 = p.fingerRadius * p.fingerRadius;
-        want = want || (d2 <= r2 && sim::FingerWeight(d2 / r2, strength) > 0.25f);
-      }
-      ASSERT_EQ((q.k.state().flags[i] & sim::kCurFixed) != 0, want) << i << " strength " << strength;
-      pressed += want;
-    }
-    EXPECT_GT(pressed, 500);
+    EXPECT_GT(CheckPressedWhereTheWeightExceedsAQuarter(q.k, read, from, to, p), 500);
   }
+}
+
+// A vertex with a NaN coordinate (first of its block of the touch pass, in its second half, or
+// else) is not pressed and keeps no vertex near it from being pressed. Without traps: comparing
+// a NaN raises one.
+TEST(Finger, ANaNVertexNeitherPressesNorHidesItsNeighbours) {
+  sim::Params p;
+  p.fingerRadius = 1.3f;
+  QuietKernel q(p);
+  ASSERT_TRUE(q.k.Rebuild({.xmax = 121, .ymax = 161, .xSize = 8.5f, .ySize = 17.f}));
+  sim::BodyState& st = q.k.mutableState();
+  const sim::BodySetup& s = q.k.setup();
+  for (int y = 60; y < 100; y += 3) {
+    for (int x = 1 + 4 * (y % 2); x < 120; x += 8) st.pos[st.write][s.vi(x, y)].x = NAN;
+    st.pos[st.write][s.vi(2 + y % 8, y + 1)].y = NAN;
+  }
+  const std::vector<Vec3> read(q.k.state().newPos().begin(), q.k.state().newPos().end());
+  const Vec3 from{-2.9f, -1.1f, 0}, to{2.3f, 1.7f, 0};
+  q.Step({MakeTouch(from, to)});
+  EXPECT_GT(CheckPressedWhereTheWeightExceedsAQuarter(q.k, read, from, to, p), 300);
+}
+
+// A NaN in a block of the touch pass leaves the others in its bounds: a finger left of the
+// block that reaches only the block's first vertex presses it.
+TEST(Finger, ANaNInABlockKeepsItsFirstVertexInReach) {
+  sim::Params p;
+  p.fingerRadius = 1.3f;
+  for (const int nanColumn : {18, 21, 24}) {  // first vertex 17: its block is columns 17 to 24
+    QuietKernel q(p);
+    ASSERT_TRUE(q.k.Rebuild({.xmax = 121, .ymax = 161, .xSize = 8.5f, .ySize = 17.f}));
+    const sim::BodySetup& s = q.k.setup();
+    sim::BodyState& st = q.k.mutableState();
+    st.pos[st.write][s.vi(nanColumn, 80)].x = NAN;
+    const Vec3 first = st.pos[st.write][s.vi(17, 80)];
+    const Vec3 fp = first - Vec3{0.78f * p.fingerRadius, 0, 0};  // within 0.811 of the radius
+    q.Step({MakeTouch(fp, fp)});
+    EXPECT_NE(q.k.state().flags[s.vi(17, 80)] & sim::kCurFixed, 0) << nanColumn;
+    EXPECT_EQ(q.k.state().flags[s.vi(18 + (nanColumn == 18), 80)] & sim::kCurFixed, 0);
+  }
+}
+
+// Beyond the sure reach no weight exceeds a quarter (checked float by float just past the
+// bound, then across the reach), and the bound is tight: just inside it the weight is near one
+// quarter. Degenerate fingers keep the whole reach.
+TEST(Finger, SureReachBoundsTheWeightAboveAQuarter) {
+  FpTraps traps;
+  for (const float radius : {1.f, 1.3f, 0.05f, 40.f}) {
+    for (const float strength : {1.f, 0.37f, 2.5f, -0.5f}) {
+      const float r2 = radius * radius;
+      const float bound = sim::SureReach(r2, strength);
+      ASSERT_LE(bound, r2);
+      float d2 = bound;
+      for (int k = 0; k < 4000 && d2 < r2; ++k) {
+        d2 = std::nextafter(d2, r2);
+        ASSERT_LE(sim::FingerWeight(d2 / r2, strength), 0.25f) << radius << " " << strength;
+      }
+      for (int k = 1; k <= 1000; ++k) {
+        const float far = bound + (r2 - bound) * static_cast<float>(k) / 1000.f;
+        if (far > bound) {
+          ASSERT_LE(sim::FingerWeight(far / r2, strength), 0.25f) << far;
+        }
+      }
+      EXPECT_NEAR(sim::FingerWeight(bound / r2, strength), 0.25f, 0.002f) << radius << " " << strength;
+    }
+  }
+  EXPECT_EQ(sim::SureReach(1.f, -1.f), 1.f);
+  EXPECT_EQ(sim::SureReach(1.f, -3.f), 1.f);
+  EXPECT_EQ(sim::SureReach(0.f, 1.f), 0.f);
 }
 
 TEST(Finger, ReleaseKickPerSubStep) {
@@ -482,11 +559,13 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
     ASSERT_EQ(part[0], 0);
     ASSERT_EQ(part[3] + 1, static_cast<int>(s.waveBegin.size()));
     const int partRows[4] = {0, std::min(2, s.ymid + 1), s.ymid + 1, grid.ymax};
+    std::vector<int> posOf(n);  // sweep position of each vertex
+    for (int pos = 0; pos < n; ++pos) posOf[s.sweepOrder[pos]] = pos;
     std::vector<int> waveOf(n, -1);
     for (int w = 0; w + 1 < static_cast<int>(s.waveBegin.size()); ++w) {
       const int p = static_cast<int>(std::upper_bound(part.begin(), part.end(), w) - part.begin()) - 1;
       for (int q = s.waveBegin[w]; q < s.waveBegin[w + 1]; ++q) {
-        const int pos = s.waveOrder[q];
+        const int pos = posOf[s.waveOrder[q]];
         ASSERT_EQ(waveOf[pos], -1) << "stepped twice";
         waveOf[pos] = w;
         ASSERT_GE(pos / grid.xmax, partRows[p]);  // sweep row of the position in its part
