@@ -1,11 +1,13 @@
 // Tests of the simulation kernel, grouped by behaviour: body rebuild, frame step, finger rule,
 // springs and shading, bubbles, bad input.
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,8 +293,6 @@ TEST(Finger, WeightCurve) {
     EXPECT_NEAR(sim::FingerWeight(c.r * c.r, c.strength), c.w, c.tol) << c.r;
 }
 
-// Every sub-step of a touch presses exactly the interior vertices where the finger's weight
-// exceeds 0.25, many of them near that edge here (a fine grid, positions jittered).
 // Whether the step's pressed flags are set exactly where some sub-step's weight exceeds 0.25
 // (from the positions `read` before the touch); gives how many are pressed.
 int CheckPressedWhereTheWeightExceedsAQuarter(const sim::Kernel& k, const std::vector<Vec3>& read,
@@ -319,21 +319,31 @@ int CheckPressedWhereTheWeightExceedsAQuarter(const sim::Kernel& k, const std::v
   return pressed;
 }
 
+// One fast finger across a fine body (121 x 161) that `prepare` changed first; checks its
+// presses as above and gives how many.
+int PressedByAFastFinger(const sim::Params& p,
+                         const std::function<void(sim::BodyState&, const sim::BodySetup&)>& prepare) {
+  QuietKernel q(p);
+  EXPECT_TRUE(q.k.Rebuild({.xmax = 121, .ymax = 161, .xSize = 8.5f, .ySize = 17.f}));
+  prepare(q.k.mutableState(), q.k.setup());
+  const std::vector<Vec3> read(q.k.state().newPos().begin(), q.k.state().newPos().end());
+  const Vec3 from{-2.9f, -1.1f, 0}, to{2.3f, 1.7f, 0};
+  q.Step({MakeTouch(from, to)});
+  return CheckPressedWhereTheWeightExceedsAQuarter(q.k, read, from, to, p);
+}
+
+// Every sub-step of a touch presses exactly the interior vertices where the finger's weight
+// exceeds 0.25, many of them near that edge here (a fine grid, positions jittered).
 TEST(Finger, EverySubStepPressesWhereTheWeightExceedsAQuarter) {
   FpTraps traps;
   for (const float strength : {1.f, 0.37f, 2.5f}) {
     sim::Params p;
     p.fingerStrength = strength;
     p.fingerRadius = 1.3f;
-    QuietKernel q(p);
-    ASSERT_TRUE(q.k.Rebuild({.xmax = 121, .ymax = 161, .xSize = 8.5f, .ySize = 17.f}));
-    sim::BodyState& st = q.k.mutableState();
-    sim::SeededRandom r(3);
-    for (Vec3& v : st.pos[st.write]) v += Vec3{r.Range(-0.01f, 0.01f), r.Range(-0.01f, 0.01f), 0.f};
-    const std::vector<Vec3> read(q.k.state().newPos().begin(), q.k.state().newPos().end());
-    const Vec3 from{-2.9f, -1.1f, 0}, to{2.3f, 1.7f, 0};
-    q.Step({MakeTouch(from, to)});
-    EXPECT_GT(CheckPressedWhereTheWeightExceedsAQuarter(q.k, read, from, to, p), 500);
+    EXPECT_GT(PressedByAFastFinger(p, [](sim::BodyState& st, const sim::BodySetup&) {
+      sim::SeededRandom r(3);
+      for (Vec3& v : st.pos[st.write]) v += Vec3{r.Range(-0.01f, 0.01f), r.Range(-0.01f, 0.01f), 0.f};
+    }), 500);
   }
 }
 
@@ -343,18 +353,12 @@ TEST(Finger, EverySubStepPressesWhereTheWeightExceedsAQuarter) {
 TEST(Finger, ANaNVertexNeitherPressesNorHidesItsNeighbours) {
   sim::Params p;
   p.fingerRadius = 1.3f;
-  QuietKernel q(p);
-  ASSERT_TRUE(q.k.Rebuild({.xmax = 121, .ymax = 161, .xSize = 8.5f, .ySize = 17.f}));
-  sim::BodyState& st = q.k.mutableState();
-  const sim::BodySetup& s = q.k.setup();
-  for (int y = 60; y < 100; y += 3) {
-    for (int x = 1 + 4 * (y % 2); x < 120; x += 8) st.pos[st.write][s.vi(x, y)].x = NAN;
-    st.pos[st.write][s.vi(2 + y % 8, y + 1)].y = NAN;
-  }
-  const std::vector<Vec3> read(q.k.state().newPos().begin(), q.k.state().newPos().end());
-  const Vec3 from{-2.9f, -1.1f, 0}, to{2.3f, 1.7f, 0};
-  q.Step({MakeTouch(from, to)});
-  EXPECT_GT(CheckPressedWhereTheWeightExceedsAQuarter(q.k, read, from, to, p), 300);
+  EXPECT_GT(PressedByAFastFinger(p, [](sim::BodyState& st, const sim::BodySetup& s) {
+    for (int y = 60; y < 100; y += 3) {
+      for (int x = 1 + 4 * (y % 2); x < 120; x += 8) st.pos[st.write][s.vi(x, y)].x = NAN;
+      st.pos[st.write][s.vi(2 + y % 8, y + 1)].y = NAN;
+    }
+  }), 300);
 }
 
 // A NaN in a block of the touch pass leaves the others in its bounds: a finger left of the
