@@ -127,8 +127,6 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
 
   s.sweepOrder.clear();
   s.sweepOrder.reserve(n);
-  s.sweepBegin.assign(1, 0);
-  s.sweepBegin.reserve(n + 1);
   s.springs.clear();
   s.springs.reserve(static_cast<size_t>(6) * n);
   s.springFirst.assign(n, 0);
@@ -147,7 +145,6 @@ void BuildSetup(const GridDef& g, BodySetup& s) {
                              static_cast<int32_t>(j * sizeof(SweepNode))});
         ++s.springCount[i];
       }
-      s.sweepBegin.push_back(static_cast<int32_t>(s.springs.size()));
     }
   }
   BuildWaves(s);

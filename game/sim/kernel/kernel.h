@@ -75,7 +75,6 @@ struct BodySetup {
   std::vector<int32_t> tris;         // 6 x (xmax - 1) x (ymax - 1) indices, two triangles a cell
   std::vector<uint8_t> isFixed;      // 1 on the grid border
   std::vector<int32_t> sweepOrder;   // vertices in centre-out spring-pass order
-  std::vector<int32_t> sweepBegin;   // springs of sweepOrder[s]: [sweepBegin[s], sweepBegin[s+1])
   std::vector<Spring> springs;       // active springs, in sweep order, each vertex's in list order
   std::vector<int32_t> springFirst;  // by vertex: index of its first spring in `springs`
   std::vector<uint8_t> springCount;  // by vertex: how many springs start there (0..6)

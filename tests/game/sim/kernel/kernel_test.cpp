@@ -574,7 +574,7 @@ TEST(Springs, WavesKeepTheSweepOrderOfEveryPosition) {
         waveOf[pos] = w;
         ASSERT_GE(pos / grid.xmax, partRows[p]);  // sweep row of the position in its part
         ASSERT_LT(pos / grid.xmax, partRows[p + 1]);
-        const int springs = s.sweepBegin[pos + 1] - s.sweepBegin[pos];
+        const int springs = s.springCount[s.sweepOrder[pos]];
         EXPECT_EQ(q - s.waveBegin[w] < s.waveSix[w], springs == 6);
       }
     }
