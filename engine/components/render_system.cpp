@@ -38,7 +38,7 @@ bool RenderSystem::init() {
 void RenderSystem::shutdown() {
   screenBuffer_.release();
   picture_.release();
-  pictureKept_ = false;
+  kept_ = {};
   renderer_.shutdown();
   ready_ = false;
 }
@@ -83,7 +83,7 @@ void RenderSystem::addDamage(PixelRect rect) { damage_ = damage_ ? damage_->unit
 
 std::optional<PixelRect> RenderSystem::redrawClip(const std::vector<Camera*>& cameras, bool onlyDamage,
                                                  std::optional<PixelRect> damage, PixelSize screen) const {
-  if (!onlyDamage || !damage || !pictureKept_ || kept_ != Kept{picture_.storageVersion(), screenBuffer_.storageVersion(), screen})
+  if (!onlyDamage || !damage || kept_ != Kept{picture_.storageVersion(), screenBuffer_.storageVersion(), screen})
     return std::nullopt;
   for (Camera* cam : cameras)
     if (cam->gfx().targetTexture) return std::nullopt;  // its texture is drawn whole every frame
@@ -142,8 +142,7 @@ void RenderSystem::render(Scene& scene, PixelSize screen, bool onlyDamage) {
   if (clip) gpu::setFrameClip(std::nullopt);
   if (finalTarget) picture_.resolveTo(0, screen);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  pictureKept_ = finalTarget != 0;
-  kept_ = {picture_.storageVersion(), screenBuffer_.storageVersion(), screen};
+  kept_ = finalTarget ? Kept{picture_.storageVersion(), screenBuffer_.storageVersion(), screen} : Kept{};
   renderer_.renderTargets().endFrame();
 }
 

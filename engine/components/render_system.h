@@ -100,7 +100,8 @@ class RenderSystem {
                                       std::optional<PixelRect> damage, PixelSize screen) const;
   PixelRect inCameraPicture(PixelRect clip, PixelSize screen) const;
 
-  // What the kept picture was drawn with; a partial frame needs the same.
+  // What the kept picture was drawn with (a made buffer's version is never 0); a partial frame
+  // needs the same.
   struct Kept {
     uint64_t picture = 0, cameraPicture = 0;
     PixelSize screen;
@@ -116,8 +117,7 @@ class RenderSystem {
   FrameBuffer screenBuffer_;
   FrameBuffer picture_;  // the last frame's picture, when kept
   bool keepsPicture_ = false;
-  bool pictureKept_ = false;
-  Kept kept_;
+  Kept kept_;  // empty while no picture is kept
   std::optional<PixelRect> damage_;
   bool ready_ = false;
 };

@@ -9,11 +9,9 @@
 namespace game {
 namespace {
 
-float Largest(Vec3 d) { return std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))); }
-
-Vec3 ToWorld(const float* m, Vec3 p) {
-  return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+Vec3 ToWorld(const glm::mat4& m, Vec3 p) {
+  const glm::vec4 w = m * glm::vec4(p.x, p.y, p.z, 1.f);
+  return {w.x, w.y, w.z};
 }
 
 struct Extent {
@@ -28,6 +26,8 @@ struct Extent {
 
 }  // namespace
 
+float LargestAxis(Vec3 d) { return std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))); }
+
 std::optional<GridBox> MovedBox(std::span<const Vec3> now, std::span<const Vec3> drawn, int xmax, float minMove) {
   if (xmax < 1 || now.size() != drawn.size() || now.size() % static_cast<size_t>(xmax) != 0) return std::nullopt;
   const int ymax = static_cast<int>(now.size()) / xmax;
@@ -35,7 +35,7 @@ std::optional<GridBox> MovedBox(std::span<const Vec3> now, std::span<const Vec3>
   for (int y = 0; y < ymax; ++y) {
     for (int x = 0; x < xmax; ++x) {
       const size_t i = static_cast<size_t>(y) * xmax + x;
-      if (!(Largest(now[i] - drawn[i]) > minMove)) continue;
+      if (!(LargestAxis(now[i] - drawn[i]) > minMove)) continue;
       box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
     }
   }
@@ -72,7 +72,7 @@ engine::PixelRect WorldBoxOnScreen(Vec3 min, Vec3 max, const engine::Camera& cam
 }
 
 engine::PixelRect BoxOnScreen(const GridBox& box, std::span<const Vec3> a, std::span<const Vec3> b, int xmax,
-                              const float* toWorld, const engine::Camera& camera, int pad) {
+                              const glm::mat4& toWorld, const engine::Camera& camera, int pad) {
   Extent e;
   for (int y = box.y0; y <= box.y1; ++y) {
     for (int x = box.x0; x <= box.x1; ++x) {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include <glm/mat4x4.hpp>
+
 #include "common/math.h"
 #include "engine/gfx/screen.h"
 
@@ -24,6 +26,9 @@ struct GridBox {
 /// around it, and a step more for the overshoot.
 inline constexpr int kShadingReach = 3;
 
+/// The largest of a move's three axes.
+float LargestAxis(Vec3 d);
+
 /// The box of the vertices of `now` that moved farther than `minMove` (largest axis) from
 /// `drawn`, on the grid of `xmax` columns; none when none moved (or the two do not fit the grid).
 std::optional<GridBox> MovedBox(std::span<const Vec3> now, std::span<const Vec3> drawn, int xmax, float minMove);
@@ -34,9 +39,9 @@ GridBox Grown(const GridBox& box, int margin, int xmax, int ymax);
 void TakeBox(std::span<const Vec3> now, std::span<Vec3> drawn, const GridBox& box, int xmax);
 
 /// The screen rectangle, grown by `pad` pixels, that holds the points of the box in `a` and in
-/// `b` (body points) taken to the world by `toWorld` (column-major 4x4) and seen by `camera`.
+/// `b` (body points) taken to the world by `toWorld` and seen by `camera`.
 engine::PixelRect BoxOnScreen(const GridBox& box, std::span<const Vec3> a, std::span<const Vec3> b, int xmax,
-                              const float* toWorld, const engine::Camera& camera, int pad);
+                              const glm::mat4& toWorld, const engine::Camera& camera, int pad);
 
 /// The screen rectangle, grown by `pad` pixels, of a world box given by its two corners.
 engine::PixelRect WorldBoxOnScreen(Vec3 min, Vec3 max, const engine::Camera& camera, int pad);

@@ -729,14 +729,13 @@ void Slimer::ApplyEvents() {
 bool Slimer::MovedSinceDrawn() const {
   const std::span<const Vec3> now = newPos(), before = prevPos();
   if (drawnPos_.size() != now.size() || before.size() != now.size()) return true;
-  auto largest = [](Vec3 d) { return std::max(std::abs(d.x), std::max(std::abs(d.y), std::abs(d.z))); };
   float sinceDrawn = 0.f;
-  for (size_t i = 0; i < now.size(); ++i) sinceDrawn = std::max(sinceDrawn, largest(now[i] - drawnPos_[i]));
+  for (size_t i = 0; i < now.size(); ++i) sinceDrawn = std::max(sinceDrawn, LargestAxis(now[i] - drawnPos_[i]));
   if (!(sinceDrawn <= kDriftDistance)) return true;  // also a NaN
   if (sinceDrawn <= kRestDistance) return false;
   // Still moving? The read buffer holds the shape this step started from.
   for (size_t i = 0; i < now.size(); ++i)
-    if (largest(now[i] - before[i]) > kRestSpeed) return true;
+    if (LargestAxis(now[i] - before[i]) > kRestSpeed) return true;
   return false;
 }
 
@@ -757,10 +756,13 @@ bool Slimer::RequestMovedRedraw() {
   if (!moved) return true;  // nothing moved far enough to be drawn again yet
   const GridBox box = Grown(*moved, kShadingReach, xmax, ymax);
   const glm::mat4 toWorld = body->gameObject().transform().localToWorldMatrix();
-  engine::PixelRect rect = BoxOnScreen(box, now, drawnPos_, xmax, &toWorld[0][0], cam->gfx(), kDamagePad);
+  engine::PixelRect rect = BoxOnScreen(box, now, drawnPos_, xmax, toWorld, cam->gfx(), kDamagePad);
   // An object riding on that part is covered where it is and where it was (as far as its
-  // anchor moved).
-  if (children) {
+  // anchor moved); nothing to add once the part holds the whole screen.
+  const engine::PixelSize screen = cam->gfx().screen;
+  const engine::PixelRect all{0, 0, screen.width, screen.height};
+  const bool wholeScreen = rect.clippedTo(all) == all;
+  if (children && !wholeScreen) {
     for (const ChildSlime& child : *children) {
       GameObject* o = box.contains(child.v % xmax, child.v / xmax) ? Obj(child.go) : nullptr;
       if (!o) continue;

@@ -62,10 +62,9 @@ TEST(RedrawRegion, BoxOnScreenCoversBothShapesWithItsPad) {
   camera.orthographicSize = 5;
   camera.position = {0, 0, -10};
   camera.screen = {100, 100};
-  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::vector<Vec3> before = Grid(), after = Grid();
   after[0] = {-1, -1, 0};  // vertex 0 moved down and left
-  const engine::PixelRect r = game::BoxOnScreen({0, 0, 1, 1}, after, before, kCols, identity, camera, 2);
+  const engine::PixelRect r = game::BoxOnScreen({0, 0, 1, 1}, after, before, kCols, glm::mat4(1.f), camera, 2);
   // 10 px a unit, the world's origin at the screen's centre: x and y 40..60, a pixel more where
   // the projection rounds up.
   EXPECT_EQ(r.x, 40 - 2);
